@@ -1,0 +1,42 @@
+# The two commands of the README: `make run` and `make test`.
+.PHONY: run test deps debug asan tsan fuzz bench format
+
+JOBS ?= $(shell nproc)
+
+deps:
+	@scripts/deps.sh
+
+debug: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS)
+
+run: debug
+	scripts/run.sh
+
+test: debug
+	ctest --preset debug
+
+asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
+
+# FUZZ_SECONDS per target.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
+bench: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	@echo "benchmarks are in build/release/tests/bench/"
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
