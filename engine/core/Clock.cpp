@@ -12,10 +12,16 @@ const SteadyClock kSteady;
 std::atomic<const Clock*> gClock{&kSteady};
 }  // namespace
 
-const Clock& clock() { return *gClock.load(std::memory_order_acquire); }
+const Clock& clock() {
+    return *gClock.load(std::memory_order_acquire);
+}
 
-void setClock(const Clock* c) { gClock.store(c ? c : &kSteady, std::memory_order_release); }
+void setClock(const Clock* c) {
+    gClock.store(c ? c : &kSteady, std::memory_order_release);
+}
 
-double nowSeconds() { return std::chrono::duration<double>(clock().now()).count(); }
+double nowSeconds() {
+    return std::chrono::duration<double>(clock().now()).count();
+}
 
 }  // namespace eng

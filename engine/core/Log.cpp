@@ -14,10 +14,14 @@ std::atomic<LogLevel> gMinimum{LogLevel::Debug};
 
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "D";
-        case LogLevel::Info: return "I";
-        case LogLevel::Warn: return "W";
-        case LogLevel::Error: return "E";
+        case LogLevel::Debug:
+            return "D";
+        case LogLevel::Info:
+            return "I";
+        case LogLevel::Warn:
+            return "W";
+        case LogLevel::Error:
+            return "E";
     }
     return "?";
 }
@@ -69,6 +73,8 @@ void setLogSink(LogSink sink) {
     gSink = std::move(sink);
 }
 
-void setLogLevel(LogLevel minimum) { gMinimum.store(minimum, std::memory_order_relaxed); }
+void setLogLevel(LogLevel minimum) {
+    gMinimum.store(minimum, std::memory_order_relaxed);
+}
 
 }  // namespace eng

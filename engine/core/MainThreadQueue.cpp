@@ -40,6 +40,8 @@ void MainThreadQueue::clear() {
     dropped.swap(tasks_);
 }
 
-void runOnMainThread(MainThreadQueue::Task task) { MainThreadQueue::instance().post(std::move(task)); }
+void runOnMainThread(MainThreadQueue::Task task) {
+    MainThreadQueue::instance().post(std::move(task));
+}
 
 }  // namespace eng

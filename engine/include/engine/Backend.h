@@ -64,9 +64,9 @@ struct InputEvent {
         TouchMoved,
         TouchEnded,
         TouchCancelled,
-        BackReleased,    // Escape or the window's back button, on release
-        TextInput,       // committed text (UTF-8)
-        TextEditing,     // IME composition (UTF-8), may be empty
+        BackReleased,  // Escape or the window's back button, on release
+        TextInput,     // committed text (UTF-8)
+        TextEditing,   // IME composition (UTF-8), may be empty
         TextBackspace,
         TextReturn,
         EnterBackground,  // window minimised
