@@ -131,6 +131,15 @@ public:
     // Appends the input that arrived since the last call.
     virtual void pollEvents(std::vector<InputEvent>& out) = 0;
 
+    // Blocks until input arrives or `seconds` have passed, whichever is first.
+    // A real-time frame loop calls it for the rest of each frame interval so an
+    // idle client does not spin. False: this backend cannot wait, and the loop
+    // sleeps the interval itself.
+    virtual bool waitEvents(double seconds) {
+        (void)seconds;
+        return false;
+    }
+
     // Starts or stops delivering TextInput/TextEditing events (a text box has focus).
     virtual void setTextInputActive(bool active) = 0;
 
