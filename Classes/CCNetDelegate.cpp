@@ -1,0 +1,341 @@
+#include "CCNetDelegate.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "NetLog.h"
+
+CCNetDelegate::CCNetDelegate() : readBuffer_{} {
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0) {
+        // Without it the thread still steps every 50 ms; only latency suffers.
+        eng::logPrint(eng::LogLevel::Error, "Kovi.C", "eventfd failed: %s", std::strerror(errno));
+    }
+}
+
+CCNetDelegate::~CCNetDelegate() {
+    stopAndJoinThread();
+    std::lock_guard lock(netMutex_);
+    m_oSocket.ccClose();
+    sendQueue_.clear();
+    if (wakeFd_ >= 0) {
+        ::close(wakeFd_);
+    }
+}
+
+void CCNetDelegate::stopAndJoinThread() {
+    std::lock_guard lock(threadMutex_);
+    running_.store(false, std::memory_order_release);
+    wakeConnectionThread();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+bool CCNetDelegate::connect() {
+    std::lock_guard lock(threadMutex_);
+    if (!canConnectTo()) {
+        return false;
+    }
+    if (running_.load(std::memory_order_acquire)) {
+        NetLog::getInstance()->log("connect thread already started, cann't start it again.");
+        return false;
+    }
+    // The previous thread has been told to stop; it must be gone before the
+    // socket it may still be using is reopened.
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    m_oSocket.setInetAddress(m_oInetAddress);
+    if (!m_oSocket.ccConnect()) {
+        NetLog::getInstance()->log("m_oSocket.ccConnect() fail!");
+        m_oSocket.ccClose();
+        return false;
+    }
+    connectStart_ = eng::clock().now();
+    state_.store(STATE_CONNECTING, std::memory_order_release);
+    return startConnectThread();
+}
+
+bool CCNetDelegate::startConnectThread() {
+    running_.store(true, std::memory_order_release);
+    try {
+        thread_ = std::thread([this] { connectFunc(); });
+    } catch (const std::system_error& e) {
+        NetLog::getInstance()->log("connect thread failed to start: %s", e.what());
+        running_.store(false, std::memory_order_release);
+        m_oSocket.ccClose();
+        state_.store(STATE_CLOSED, std::memory_order_release);
+        return false;
+    }
+    return true;
+}
+
+void CCNetDelegate::disconnect() {
+    std::lock_guard lock(netMutex_);
+    running_.store(false, std::memory_order_release);
+    endConnection(STATE_DISCONNECTED);
+    wakeConnectionThread();
+}
+
+void CCNetDelegate::stopConnectThread() {
+    running_.store(false, std::memory_order_release);
+    wakeConnectionThread();
+}
+
+void CCNetDelegate::send(const char* data, unsigned int length) {
+    std::lock_guard lock(netMutex_);
+    if (data == nullptr || length == 0 || !isConnected()) {
+        return;
+    }
+    _SENDBUFFER buffer;
+    buffer.data.reset(new char[length]);
+    std::memcpy(buffer.data.get(), data, length);
+    buffer.length = static_cast<int>(length);
+    sendQueue_.push_back(std::move(buffer));
+    wakeConnectionThread();
+}
+
+bool CCNetDelegate::IsConnectionResourceAvailable() const {
+    std::lock_guard lock(resourceMutex_);
+    return resourceAvailable_;
+}
+
+void CCNetDelegate::GetConnectionResoruce() {
+    std::lock_guard lock(resourceMutex_);
+    resourceAvailable_ = false;
+}
+
+void CCNetDelegate::RelConnectionResource() {
+    {
+        std::lock_guard lock(resourceMutex_);
+        resourceAvailable_ = true;
+    }
+    resourceCv_.notify_all();
+}
+
+bool CCNetDelegate::TryGetConnectionResource() {
+    std::lock_guard lock(resourceMutex_);
+    if (!resourceAvailable_) {
+        return false;
+    }
+    resourceAvailable_ = false;
+    return true;
+}
+
+bool CCNetDelegate::waitForConnectionResource(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(resourceMutex_);
+    return resourceCv_.wait_for(lock, timeout, [this] { return resourceAvailable_; });
+}
+
+bool CCNetDelegate::waitForStepCount(uint64_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(stepMutex_);
+    return stepCv_.wait_for(lock, timeout, [&] { return stepCount() >= count; });
+}
+
+bool CCNetDelegate::awaitFreshStep(std::chrono::milliseconds timeout) {
+    // The step under way may have read the clock before the call; the one
+    // after it has not.
+    const uint64_t target = stepCount() + 2;
+    wakeConnectionThread();
+    return waitForStepCount(target, timeout);
+}
+
+void CCNetDelegate::wakeConnectionThread() {
+    if (wakeFd_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
+void CCNetDelegate::countStep() {
+    {
+        std::lock_guard lock(stepMutex_);
+        steps_.fetch_add(1, std::memory_order_acq_rel);
+    }
+    stepCv_.notify_all();
+}
+
+void CCNetDelegate::connectFunc() {
+    {
+        // Nothing queued for an earlier connection may go out on this one.
+        std::lock_guard lock(netMutex_);
+        sendQueue_.clear();
+    }
+    for (;;) {
+        netMutex_.lock();
+        if (!running_.load(std::memory_order_acquire)) {
+            break;
+        }
+        connectMachine();
+        netMutex_.unlock();
+        countStep();
+        waitForWork();
+    }
+    // Net-thread mutex still held here.
+    running_.store(false, std::memory_order_release);
+    if (getState() != STATE_CLOSED) {
+        endConnection(STATE_CLOSED);
+    }
+    sendQueue_.clear();
+    netMutex_.unlock();
+    countStep();
+    RelConnectionResource();
+    NetLog::getInstance()->log("NetEngine thread exit");
+}
+
+void CCNetDelegate::waitForWork() {
+    // Waits for the socket, a queued buffer or a stop, at most one step
+    // interval, without the net-thread mutex. The descriptor may be closed
+    // meanwhile by disconnect(), which also wakes us.
+    pollfd fds[2];
+    nfds_t count = 0;
+    {
+        std::lock_guard lock(netMutex_);
+        if (!running_.load(std::memory_order_acquire)) {
+            return;
+        }
+        const int fd = m_oSocket.descriptor();
+        const int state = getState();
+        if (fd >= 0 && (state == STATE_CONNECTED || state == STATE_CONNECTING)) {
+            short events = state == STATE_CONNECTING ? POLLOUT : POLLIN;
+            if (state == STATE_CONNECTED && !sendQueue_.empty()) {
+                events |= POLLOUT;
+            }
+            fds[count++] = {fd, events, 0};
+        }
+    }
+    if (wakeFd_ >= 0) {
+        fds[count++] = {wakeFd_, POLLIN, 0};
+    }
+    ::poll(fds, count, static_cast<int>(kStepInterval.count()));
+    if (wakeFd_ >= 0) {
+        uint64_t drained;
+        [[maybe_unused]] ssize_t n = ::read(wakeFd_, &drained, sizeof drained);
+    }
+}
+
+void CCNetDelegate::endConnection(State next) {
+    m_oSocket.ccClose();
+    sendQueue_.clear();
+    state_.store(next, std::memory_order_release);
+}
+
+void CCNetDelegate::failConnection(ENUM_DISC_REASON reason) {
+    if (getState() != STATE_CONNECTED) {
+        return;
+    }
+    running_.store(false, std::memory_order_release);
+    endConnection(STATE_CLOSED);
+    onDisconnected(reason);
+}
+
+void CCNetDelegate::connectMachine() {
+    const eng::Clock::Duration now = eng::clock().now();
+    switch (getState()) {
+        case STATE_CONNECTING:
+            switch (m_oSocket.ccIsConnected()) {
+                case CCSOCKET_CONNECTING:
+                    if (now - connectStart_ > kConnectTimeout) {
+                        running_.store(false, std::memory_order_release);
+                        endConnection(STATE_DISCONNECTED);
+                        onConnectTimeout();
+                    }
+                    break;
+                case CCSOCKET_ERROR:
+                    running_.store(false, std::memory_order_release);
+                    endConnection(STATE_CONNECT_FAILED);
+                    onExceptionCaught(CCSOCKET_ERROR);
+                    break;
+                case CCSOCKET_CONNECTED:
+                    state_.store(STATE_CONNECTED, std::memory_order_release);
+                    lastReceive_ = now;
+                    lastHeartbeat_ = now;
+                    onConnected();
+                    break;
+            }
+            break;
+        case STATE_CONNECTED:
+            // A handler may end the link (disconnect, a broken stream); each
+            // phase stops once the state has left "connected".
+            while (isConnected() && m_oSocket.ccIsReadable()) {
+                const IoResult r = runRead(now);
+                if (r == IoResult::Ended) {
+                    return;
+                }
+                if (r == IoResult::TryAgain) {
+                    break;
+                }
+            }
+            while (isConnected() && !sendQueue_.empty() && m_oSocket.ccIsWritable()) {
+                const IoResult r = runWrite();
+                if (r == IoResult::Ended) {
+                    return;
+                }
+                if (r == IoResult::TryAgain) {
+                    break;
+                }
+            }
+            if (!isConnected()) {
+                return;
+            }
+            if (now - lastReceive_ > kHeartbeatLoss) {
+                running_.store(false, std::memory_order_release);
+                endConnection(STATE_DISCONNECTED);
+                onLostServerHeartBeat();
+                return;
+            }
+            if (now - lastHeartbeat_ >= kHeartbeatInterval) {
+                onSendHeartBeat();
+                lastHeartbeat_ = now;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+CCNetDelegate::IoResult CCNetDelegate::runRead(eng::Clock::Duration now) {
+    const int n = m_oSocket.ccRead(readBuffer_, kReadBufferSize);
+    if (n == CCSocket::kTryAgain) {
+        return IoResult::TryAgain;  // a healthy link: the next step reads again
+    }
+    if (n <= 0) {
+        const ENUM_DISC_REASON reason =
+            n == 0 ? DISC_REASON_SERVER_CLOSED : DISC_REASON_SOCKET_ERROR;
+        if (n < 0) {
+            NetLog::getInstance()->log("read failed: %s", std::strerror(m_oSocket.lastError()));
+        }
+        running_.store(false, std::memory_order_release);
+        endConnection(STATE_CLOSED);
+        onDisconnected(reason);
+        return IoResult::Ended;
+    }
+    lastReceive_ = now;
+    onMessageReceived(readBuffer_, static_cast<unsigned int>(n));
+    return isConnected() ? IoResult::Done : IoResult::Ended;
+}
+
+CCNetDelegate::IoResult CCNetDelegate::runWrite() {
+    _SENDBUFFER& front = sendQueue_.front();
+    const int n = m_oSocket.ccWrite(front.data.get() + front.written, front.length - front.written);
+    if (n == CCSocket::kTryAgain) {
+        return IoResult::TryAgain;
+    }
+    if (n < 0) {
+        NetLog::getInstance()->log("write failed: %s", std::strerror(m_oSocket.lastError()));
+        running_.store(false, std::memory_order_release);
+        endConnection(STATE_CLOSED);
+        onDisconnected(DISC_REASON_SOCKET_ERROR);
+        return IoResult::Ended;
+    }
+    front.written += n;
+    if (front.written >= front.length) {
+        sendQueue_.pop_front();
+    }
+    return IoResult::Done;
+}

@@ -1,0 +1,153 @@
+#include "KoviCipher.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "KoviProtocolConfig.h"
+
+namespace {
+constexpr const uint8_t* kReceiveMap = kovi_config::kCipherTable;
+constexpr const uint8_t* kSendMap = kovi_config::kCipherTable + 256;
+static_assert(sizeof(kovi_config::kValidationText) == 37, "validation text is 36 characters");
+
+KoviCipher gCipher;
+
+inline uint8_t* bytes(char* p) {
+    return reinterpret_cast<uint8_t*>(p);
+}
+inline const uint8_t* bytes(const char* p) {
+    return reinterpret_cast<const uint8_t*>(p);
+}
+
+inline unsigned readU16(const char* p) {
+    return bytes(p)[0] | (unsigned{bytes(p)[1]} << 8);
+}
+inline void writeU16(char* p, int v) {
+    bytes(p)[0] = static_cast<uint8_t>(v & 0xFF);
+    bytes(p)[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+}  // namespace
+
+KoviCipher* KoviCipher::getInstance() {
+    return &gCipher;
+}
+
+// Nothing to release: the cipher holds no state.
+void KoviCipher::destroyInstance() {}
+
+const uint8_t* KoviCipher::receiveMap() {
+    return kReceiveMap;
+}
+const uint8_t* KoviCipher::sendMap() {
+    return kSendMap;
+}
+const char* KoviCipher::validationText() {
+    return kovi_config::kValidationText;
+}
+
+void KoviCipher::setPackInfo(char* dataBuffer, int dataSize, int mainCmd, int subCmd) const {
+    assert(dataBuffer != NULL);
+    assert(dataSize >= KOVICIPHER_LEN_MIN);
+    // Bytes 4-7 only exist in a full header; a 4-byte buffer gets its size alone.
+    writeU16(dataBuffer + 2, dataSize);
+    if (dataSize >= static_cast<int>(kKoviHeaderSize)) {
+        writeU16(dataBuffer + 4, mainCmd);
+        writeU16(dataBuffer + 6, subCmd);
+    }
+}
+
+unsigned KoviCipher::getPackSize(const char* dataBuffer, int start) const {
+    assert(dataBuffer != NULL);
+    assert(start >= 0);
+    return readU16(dataBuffer + start + 2);
+}
+
+unsigned KoviCipher::getMainCommand(const char* dataBuffer, int start) const {
+    assert(dataBuffer != NULL);
+    assert(start >= 0);
+    return readU16(dataBuffer + start + 4);
+}
+
+unsigned KoviCipher::getSubConmmand(const char* dataBuffer, int start) const {
+    assert(dataBuffer != NULL);
+    assert(start >= 0);
+    return readU16(dataBuffer + start + 6);
+}
+
+char* KoviCipher::encryptBuffer(char* dataBuffer, int dataSize) const {
+    assert(dataBuffer != NULL);
+    assert(dataSize >= KOVICIPHER_LEN_MIN);
+    uint8_t* p = bytes(dataBuffer);
+    unsigned sum = 0;
+    for (int i = 4; i < dataSize; ++i) {
+        sum += p[i];
+        p[i] = kSendMap[p[i]];
+    }
+    p[0] |= 1;
+    p[1] = static_cast<uint8_t>((256 - (sum & 0xFF)) & 0xFF);
+    return dataBuffer;
+}
+
+char* KoviCipher::decryptBuffer(char* dataBuffer, int start, int dataSize) const {
+    assert(dataBuffer != NULL);
+    assert(start >= 0);
+    assert(dataSize >= KOVICIPHER_LEN_MIN);
+    uint8_t* p = bytes(dataBuffer) + start;
+    for (int i = 4; i < dataSize; ++i) {
+        p[i] = kReceiveMap[p[i]];
+    }
+    return dataBuffer;
+}
+
+char* KoviCipher::tcpValidate(char* dataBuffer) const {
+    assert(dataBuffer != NULL);
+    const char* text = kovi_config::kValidationText;
+    for (size_t i = 0; text[i] != '\0'; ++i) {
+        dataBuffer[8 + 2 * i] = text[i];
+        dataBuffer[8 + 2 * i + 1] = 0;
+    }
+    setPackInfo(dataBuffer, static_cast<int>(kKoviValidateSize), 0, 2);
+    return encryptBuffer(dataBuffer, static_cast<int>(kKoviValidateSize));
+}
+
+uint8_t koviCheckByte(const uint8_t* plainFromOffset4, size_t length) {
+    unsigned sum = 0;
+    for (size_t i = 0; i < length; ++i) {
+        sum += plainFromOffset4[i];
+    }
+    return static_cast<uint8_t>((256 - (sum & 0xFF)) & 0xFF);
+}
+
+std::vector<uint8_t> koviPackPacket(uint16_t mainCmd, uint16_t subCmd, const void* body,
+                                    size_t length) {
+    if (body == nullptr) {
+        length = 0;
+    }
+    if (length > kKoviMaxPacketSize - kKoviHeaderSize) {
+        return {};
+    }
+    std::vector<uint8_t> out(length + kKoviHeaderSize, 0);
+    char* p = reinterpret_cast<char*>(out.data());
+    gCipher.setPackInfo(p, static_cast<int>(out.size()), mainCmd, subCmd);
+    if (length > 0) {
+        std::memcpy(p + kKoviHeaderSize, body, length);
+    }
+    gCipher.encryptBuffer(p, static_cast<int>(out.size()));
+    return out;
+}
+
+bool koviUnpackPacket(uint8_t* packet, size_t size, KoviPacketView& out) {
+    char* p = reinterpret_cast<char*>(packet);
+    if (packet == nullptr || size < kKoviHeaderSize || size > kKoviMaxPacketSize ||
+        gCipher.getPackSize(p, 0) != size) {
+        return false;
+    }
+    if (packet[0] & gCipher.getciphermode()) {
+        gCipher.decryptBuffer(p, 0, static_cast<int>(size));
+    }
+    out.mainCmd = static_cast<uint16_t>(gCipher.getMainCommand(p, 0));
+    out.subCmd = static_cast<uint16_t>(gCipher.getSubConmmand(p, 0));
+    out.body = packet + kKoviHeaderSize;
+    out.bodyLength = size - kKoviHeaderSize;
+    return true;
+}

@@ -1,0 +1,206 @@
+#include "NetEngine.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "KoviCipher.h"
+#include "NetLog.h"
+
+namespace {
+NetEngine* gInstance = nullptr;
+}
+
+NetEngine* NetEngine::getInstance() {
+    if (gInstance == nullptr) {
+        gInstance = new NetEngine();
+    }
+    return gInstance;
+}
+
+void NetEngine::destroyInstance() {
+    delete gInstance;
+    gInstance = nullptr;
+}
+
+NetEngine::NetEngine() = default;
+
+NetEngine::~NetEngine() {
+    // The thread calls our overrides; it must be gone before they are.
+    stopAndJoinThread();
+}
+
+void NetEngine::registDelegate(NetEngineDelegate* delegate) {
+    m_netEngineDelegate.store(delegate, std::memory_order_release);
+}
+
+NetEngineDelegate* NetEngine::receiver() const {
+    NetEngineDelegate* d = m_netEngineDelegate.load(std::memory_order_acquire);
+    assert(d != nullptr && "m_netEngineDelegate != nullptr");
+    return d;
+}
+
+bool NetEngine::dnsParse(const char* name, char* out) {
+    if (name == nullptr || out == nullptr) {
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr) {
+        return false;
+    }
+    const auto* a = reinterpret_cast<const uint8_t*>(
+        &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+    std::snprintf(out, 16, "%u.%u.%u.%u", unsigned{a[0]}, unsigned{a[1]}, unsigned{a[2]},
+                  unsigned{a[3]});
+    freeaddrinfo(found);
+    return true;
+}
+
+bool NetEngine::connectServer(const char* ip, unsigned short port) {
+    if (!TryGetConnectionResource()) {
+        return false;
+    }
+    setInetAddress(CCInetAddress(ip, port));
+    const bool started = connect();
+    if (!started) {
+        RelConnectionResource();
+    }
+    return started;
+}
+
+bool NetEngine::disconnectServer() {
+    GetNetThreadMutex();
+    disconnect();
+    RelNetThreadMutex();
+    return true;
+}
+
+char* NetEngine::Pack(int mainCmd, int subCmd, const void* data, int length, int& outSize) {
+    if (data == nullptr || length < 0) {
+        length = 0;
+    }
+    if (static_cast<size_t>(length) > kKoviMaxPacketSize - kKoviHeaderSize) {
+        outSize = 0;
+        return nullptr;
+    }
+    outSize = length + static_cast<int>(kKoviHeaderSize);
+    char* buffer = new char[outSize]();
+    KoviCipher* cipher = KoviCipher::getInstance();
+    cipher->setPackInfo(buffer, outSize, mainCmd, subCmd);
+    if (length > 0) {
+        std::memcpy(buffer + kKoviHeaderSize, data, static_cast<size_t>(length));
+    }
+    cipher->encryptBuffer(buffer, outSize);
+    return buffer;
+}
+
+void NetEngine::NetSendData(int mainCmd, int subCmd, const void* data, int length) {
+    if (!isConnected()) {
+        return;
+    }
+    int size = 0;
+    std::unique_ptr<char[]> packet(Pack(mainCmd, subCmd, data, length, size));
+    if (!packet) {
+        NetLog::getInstance()->log("NetSendData: %d bytes for %d/%d do not fit a packet", length,
+                                   mainCmd, subCmd);
+        return;
+    }
+    send(packet.get(), static_cast<unsigned int>(size));
+}
+
+void NetEngine::TCPValidate() {
+    if (!isConnected()) {
+        return;
+    }
+    char packet[kKoviValidateSize] = {};
+    KoviCipher::getInstance()->tcpValidate(packet);
+    send(packet, sizeof packet);
+}
+
+void NetEngine::UnPack(char* buffer, int start, int size) {
+    assert(buffer != nullptr && "data != nullptr");
+    KoviPacketView view;
+    if (!koviUnpackPacket(reinterpret_cast<uint8_t*>(buffer) + start, static_cast<size_t>(size),
+                          view)) {
+        return;
+    }
+    // Main command 0 is connection-level traffic, never the receiver's business.
+    if (view.mainCmd == 0) {
+        return;
+    }
+    char* body = new char[view.bodyLength];
+    std::memcpy(body, view.body, view.bodyLength);
+    onServerMessage(view.mainCmd, view.subCmd, body, static_cast<int>(view.bodyLength));
+}
+
+void NetEngine::onServerMessage(int mainCmd, int subCmd, char* body, int length) {
+    receiver()->onServerMessageReceived(mainCmd, subCmd, body, length);
+}
+
+void NetEngine::onMessageReceived(const char* data, unsigned int length) {
+    if (length == 0) {
+        return;
+    }
+    if (stream_.append(data, length) == PacketStream::Status::Broken) {
+        failBrokenStream();
+        return;
+    }
+    uint8_t* packet = nullptr;
+    size_t size = 0;
+    PacketStream::Status status;
+    while ((status = stream_.next(packet, size)) == PacketStream::Status::Packet) {
+        UnPack(reinterpret_cast<char*>(packet), 0, static_cast<int>(size));
+    }
+    if (status == PacketStream::Status::Broken) {
+        failBrokenStream();
+        return;
+    }
+    stream_.compact();
+}
+
+void NetEngine::failBrokenStream() {
+    // Packets before the fault have been dispatched; what follows cannot be
+    // framed, so the link ends as a socket error.
+    eng::logPrint(eng::LogLevel::Error, "Kovi.C", "broken stream from %s: %s",
+                  getInetAddress().getHostAddress(), stream_.error().c_str());
+    failConnection(DISC_REASON_SOCKET_ERROR);
+}
+
+void NetEngine::onConnected() {
+    // Bytes left from an earlier connection belong to no packet of this one.
+    stream_.reset();
+    TCPValidate();
+    receiver()->onServerConnected();
+}
+
+void NetEngine::onConnectTimeout() {
+    receiver()->onServerDisconnected(DISC_REASON_CONNECT_TIMEOUT);
+}
+
+void NetEngine::onDisconnected(ENUM_DISC_REASON reason) {
+    receiver()->onServerDisconnected(reason);
+}
+
+void NetEngine::onExceptionCaught(CCSocketStatus) {
+    receiver()->onServerDisconnected(DISC_REASON_SOCKET_ERROR);
+}
+
+void NetEngine::onLostServerHeartBeat() {
+    receiver()->onServerDisconnected(DISC_REASON_HEARTBEAT_LOST);
+}
+
+void NetEngine::onSendHeartBeat() {
+    if (!isConnected()) {
+        return;
+    }
+    int size = 0;
+    std::unique_ptr<char[]> packet(Pack(0, 0, nullptr, 0, size));
+    send(packet.get(), static_cast<unsigned int>(size));
+}
