@@ -13,6 +13,7 @@
 //          shape=...    rect (default), round, circle, outline
 //          alpha=N      0-255 opacity of the fill
 //          label=TEXT   the text drawn on it (default: the file's short name)
+//          inset=X,Y,W,H  the shape covers only this rectangle (pixels), the rest stays clear
 //          from=FILE    strings: "key = text" lines, relative to the list's folder
 //
 // Blank lines and lines starting with '#' are skipped.

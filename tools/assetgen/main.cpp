@@ -235,6 +235,20 @@ void savePicture(SDL_Surface* s, const fs::path& file) {
     }
 }
 
+// inset=X,Y,W,H draws the shape only there and leaves the rest of the picture clear.
+SDL_Rect insetRect(const assets::Asset& a) {
+    const std::string inset = a.option("inset");
+    if (inset.empty()) {
+        return {0, 0, a.width, a.height};
+    }
+    SDL_Rect r{};
+    if (std::sscanf(inset.c_str(), "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) != 4 || r.x < 0 ||
+        r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > a.width || r.y + r.h > a.height) {
+        throw std::runtime_error("line " + std::to_string(a.line) + ": bad inset " + inset);
+    }
+    return r;
+}
+
 void makePicture(const assets::Asset& a, const fs::path& file, Fonts& fonts) {
     const bool jpeg = hasExtension(a.path, ".jpg");
     // A JPEG keeps no transparency, so its whole area is painted.
@@ -245,7 +259,8 @@ void makePicture(const assets::Asset& a, const fs::path& file, Fonts& fonts) {
     const int cw = a.width / a.cols, ch = a.height / a.rows;
     const int frames = a.cols * a.rows;
     for (int i = 0; i < frames; ++i) {
-        const SDL_Rect cell{i % a.cols * cw, i / a.cols * ch, cw, ch};
+        const SDL_Rect cell =
+            frames == 1 ? insetRect(a) : SDL_Rect{i % a.cols * cw, i / a.cols * ch, cw, ch};
         // Neighbouring frames get slightly different shades, so the animation shows.
         const Colour c = frames > 1 ? scaled(colour, 0.75 + 0.5 * i / (frames - 1)) : colour;
         drawShape(s.get(), cell, shape, c, alpha);
