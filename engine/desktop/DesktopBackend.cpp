@@ -1,0 +1,716 @@
+#include "engine/DesktopBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <unordered_map>
+
+#include "DesktopAudio.h"
+#include "DesktopText.h"
+#include "SdlPtr.h"
+#include "engine/Log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kTag = "desktop";
+
+bool sameStyle(const TextStyle& a, const TextStyle& b) {
+    return a.fontFile == b.fontFile && a.fontSize == b.fontSize && a.area == b.area &&
+           a.hAlign == b.hAlign && a.vAlign == b.vAlign;
+}
+
+// Whether two commands put the same pixels on the screen.
+bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
+    if (a.kind != b.kind || !(a.color == b.color)) {
+        return false;
+    }
+    const auto sameCorners = [&](int n) { return std::equal(a.corners, a.corners + n, b.corners); };
+    switch (a.kind) {
+        case DrawKind::Quad:
+            return a.texture == b.texture && a.source == b.source && sameCorners(4);
+        case DrawKind::Text:
+            return a.text == b.text && sameStyle(a.style, b.style) && sameCorners(4);
+        case DrawKind::FilledRect:
+            return sameCorners(4);
+        case DrawKind::Line:
+            return a.lineWidth == b.lineWidth && sameCorners(2);
+        case DrawKind::PushClip:
+            return a.clip == b.clip;
+        case DrawKind::PopClip:
+            return true;
+    }
+    return false;
+}
+
+bool sameList(const DrawList& a, const DrawList& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameCommand);
+}
+
+SDL_Color sdlColor(Color4B c) {
+    return SDL_Color{c.r, c.g, c.b, c.a};
+}
+
+}  // namespace
+
+struct DesktopBackend::Impl {
+    struct Texture {
+        sdl::Texture texture;
+        int width = 0;
+        int height = 0;
+    };
+
+    // Design points to pixels of the current target, y flipped.
+    struct Mapping {
+        float sx = 1, sy = 1, height = 0;
+        SDL_FPoint operator()(Vec2 p) const { return {p.x * sx, height - p.y * sy}; }
+    };
+
+    DesktopOptions options;
+    WindowConfig config;
+    bool videoUp = false;
+    bool ttfUp = false;
+    bool imageUp = false;
+    sdl::Window window;
+    sdl::Renderer renderer;
+    std::string rendererName;
+
+    std::unordered_map<TextureId, Texture> textures;
+    TextureId nextTexture = 1;
+    desktop::FontLibrary fonts;
+    desktop::TextCache text{fonts};
+    std::unique_ptr<desktop::DesktopAudio> audio;
+
+    Size designSize{400, 240};
+    DrawList last;
+    bool haveLast = false;
+    bool dirty = true;
+    uint64_t framesDrawn = 0;
+
+    bool mouseDown = false;
+    bool minimised = false;
+    bool textInput = false;
+    bool composing = false;
+
+    // One batch of triangles that share a texture (null: plain colour).
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    SDL_Texture* batchTexture = nullptr;
+    std::vector<SDL_Rect> clips;
+    Mapping map;
+
+    ~Impl() {
+        // Textures and fonts go before their renderer and libraries.
+        text.clear();
+        fonts.clear();
+        textures.clear();
+        renderer.reset();
+        window.reset();
+        if (ttfUp) {
+            TTF_Quit();
+        }
+        if (imageUp) {
+            IMG_Quit();
+        }
+        if (videoUp) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+
+    Size outputSize() const {
+        if (!renderer) {
+            return Size(static_cast<float>(config.width), static_cast<float>(config.height));
+        }
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer.get(), &w, &h);
+        return Size(static_cast<float>(w), static_cast<float>(h));
+    }
+
+    // Pixels per design point vertically: the size text is rendered at.
+    float textScale() const {
+        const float h = outputSize().height;
+        return designSize.height > 0 && h > 0 ? h / designSize.height : 1.0f;
+    }
+
+    // Mouse positions come in window units; frame sizes and touches are pixels.
+    Vec2 toPixels(int x, int y) const {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window.get(), &ww, &wh);
+        const Size out = outputSize();
+        const float fx = ww > 0 ? out.width / static_cast<float>(ww) : 1.0f;
+        const float fy = wh > 0 ? out.height / static_cast<float>(wh) : 1.0f;
+        return Vec2(static_cast<float>(x) * fx, static_cast<float>(y) * fy);
+    }
+
+    void flush() {
+        if (!vertices.empty()) {
+            SDL_RenderGeometry(renderer.get(), batchTexture, vertices.data(),
+                               static_cast<int>(vertices.size()), indices.data(),
+                               static_cast<int>(indices.size()));
+            vertices.clear();
+            indices.clear();
+        }
+    }
+
+    bool clippedAway() const {
+        return !clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0);
+    }
+
+    void appendQuad(SDL_Texture* texture, const SDL_Vertex (&v)[4]) {
+        if (clippedAway()) {
+            return;
+        }
+        if (texture != batchTexture) {
+            flush();
+            batchTexture = texture;
+        }
+        const int base = static_cast<int>(vertices.size());
+        vertices.insert(vertices.end(), v, v + 4);
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+            indices.push_back(base + i);
+        }
+    }
+
+    void pushClip(const Rect& r) {
+        flush();
+        const int x0 = static_cast<int>(std::lround(r.minX() * map.sx));
+        const int x1 = static_cast<int>(std::lround(r.maxX() * map.sx));
+        const int y0 = static_cast<int>(std::lround(map.height - r.maxY() * map.sy));
+        const int y1 = static_cast<int>(std::lround(map.height - r.minY() * map.sy));
+        SDL_Rect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        if (!clips.empty()) {
+            SDL_Rect both{};
+            if (!SDL_IntersectRect(&rect, &clips.back(), &both)) {
+                both = SDL_Rect{0, 0, 0, 0};
+            }
+            rect = both;
+        }
+        clips.push_back(rect);
+        applyClip();
+    }
+
+    void popClip() {
+        if (clips.empty()) {
+            return;
+        }
+        flush();
+        clips.pop_back();
+        applyClip();
+    }
+
+    void applyClip() {
+        if (clips.empty()) {
+            SDL_RenderSetClipRect(renderer.get(), nullptr);
+        } else if (!clippedAway()) {
+            SDL_RenderSetClipRect(renderer.get(), &clips.back());
+        }
+    }
+
+    void drawQuad(const DrawCommand& c) {
+        auto it = textures.find(c.texture);
+        if (it == textures.end()) {
+            return;
+        }
+        const float tw = static_cast<float>(it->second.width);
+        const float th = static_cast<float>(it->second.height);
+        const float u0 = c.source.minX() / tw, u1 = c.source.maxX() / tw;
+        const float v0 = c.source.minY() / th, v1 = c.source.maxY() / th;
+        const SDL_Color col = sdlColor(c.color);
+        const SDL_Vertex v[4] = {{map(c.corners[0]), col, {u0, v1}},
+                                 {map(c.corners[1]), col, {u1, v1}},
+                                 {map(c.corners[2]), col, {u1, v0}},
+                                 {map(c.corners[3]), col, {u0, v0}}};
+        appendQuad(it->second.texture.get(), v);
+    }
+
+    void drawFilledRect(const DrawCommand& c) {
+        const SDL_Color col = sdlColor(c.color);
+        const SDL_Vertex v[4] = {{map(c.corners[0]), col, {0, 0}},
+                                 {map(c.corners[1]), col, {0, 0}},
+                                 {map(c.corners[2]), col, {0, 0}},
+                                 {map(c.corners[3]), col, {0, 0}}};
+        appendQuad(nullptr, v);
+    }
+
+    void drawLine(const DrawCommand& c) {
+        const SDL_FPoint a = map(c.corners[0]);
+        const SDL_FPoint b = map(c.corners[1]);
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float len = std::sqrt(dx * dx + dy * dy);
+        if (len <= 0) {
+            return;
+        }
+        // Width in design points, at least one pixel wide.
+        const float half = std::max(1.0f, c.lineWidth * map.sy) / 2;
+        const float nx = -dy / len * half, ny = dx / len * half;
+        const SDL_Color col = sdlColor(c.color);
+        const SDL_Vertex v[4] = {{{a.x + nx, a.y + ny}, col, {0, 0}},
+                                 {{b.x + nx, b.y + ny}, col, {0, 0}},
+                                 {{b.x - nx, b.y - ny}, col, {0, 0}},
+                                 {{a.x - nx, a.y - ny}, col, {0, 0}}};
+        appendQuad(nullptr, v);
+    }
+
+    void drawText(const DrawCommand& c) {
+        const float scale = textScale();
+        desktop::TextImage* image = text.get(renderer.get(), c.text, c.style, scale);
+        if (!image || !image->texture) {
+            return;
+        }
+        // The text's own size in design points, placed in the label's area by
+        // its alignment; what overflows a given area is cut off.
+        const float tw = static_cast<float>(image->width) / scale;
+        const float th = static_cast<float>(image->height) / scale;
+        const float aw = c.style.area.width > 0 ? c.style.area.width : tw;
+        const float ah = c.style.area.height > 0 ? c.style.area.height : th;
+        if (aw <= 0 || ah <= 0 || tw <= 0 || th <= 0) {
+            return;
+        }
+        float x0 = 0, y0 = 0;  // bottom-left of the text inside the area
+        switch (c.style.hAlign) {
+            case HAlign::Left:
+                break;
+            case HAlign::Center:
+                x0 = (aw - tw) / 2;
+                break;
+            case HAlign::Right:
+                x0 = aw - tw;
+                break;
+        }
+        switch (c.style.vAlign) {
+            case VAlign::Top:
+                y0 = ah - th;
+                break;
+            case VAlign::Center:
+                y0 = (ah - th) / 2;
+                break;
+            case VAlign::Bottom:
+                break;
+        }
+        float lx0 = x0, lx1 = x0 + tw, ly0 = y0, ly1 = y0 + th;
+        if (c.style.area.width > 0) {
+            lx0 = std::max(lx0, 0.0f);
+            lx1 = std::min(lx1, aw);
+        }
+        if (c.style.area.height > 0) {
+            ly0 = std::max(ly0, 0.0f);
+            ly1 = std::min(ly1, ah);
+        }
+        if (lx1 <= lx0 || ly1 <= ly0) {
+            return;
+        }
+        const float u0 = (lx0 - x0) / tw, u1 = (lx1 - x0) / tw;
+        const float v0 = 1 - (ly1 - y0) / th, v1 = 1 - (ly0 - y0) / th;  // v runs downwards
+        const Vec2 o = c.corners[0];
+        const Vec2 ex = (c.corners[1] - o) * (1 / aw);
+        const Vec2 ey = (c.corners[3] - o) * (1 / ah);
+        const auto at = [&](float lx, float ly) { return map(o + ex * lx + ey * ly); };
+        const SDL_Color col = sdlColor(c.color);
+        const SDL_Vertex v[4] = {{at(lx0, ly0), col, {u0, v1}},
+                                 {at(lx1, ly0), col, {u1, v1}},
+                                 {at(lx1, ly1), col, {u1, v0}},
+                                 {at(lx0, ly1), col, {u0, v0}}};
+        appendQuad(image->texture.get(), v);
+    }
+
+    // Draws `list` on the current target of `width` x `height` pixels.
+    void draw(const DrawList& list, int width, int height) {
+        map = Mapping{designSize.width > 0 ? static_cast<float>(width) / designSize.width : 1,
+                      designSize.height > 0 ? static_cast<float>(height) / designSize.height : 1,
+                      static_cast<float>(height)};
+        SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+        SDL_RenderSetClipRect(renderer.get(), nullptr);
+        SDL_RenderClear(renderer.get());
+        batchTexture = nullptr;
+        clips.clear();
+        for (const DrawCommand& c : list) {
+            switch (c.kind) {
+                case DrawKind::Quad:
+                    drawQuad(c);
+                    break;
+                case DrawKind::Text:
+                    drawText(c);
+                    break;
+                case DrawKind::FilledRect:
+                    drawFilledRect(c);
+                    break;
+                case DrawKind::Line:
+                    drawLine(c);
+                    break;
+                case DrawKind::PushClip:
+                    pushClip(c.clip);
+                    break;
+                case DrawKind::PopClip:
+                    popClip();
+                    break;
+            }
+        }
+        flush();
+        clips.clear();
+        SDL_RenderSetClipRect(renderer.get(), nullptr);
+    }
+
+    void cancelTouch(std::vector<InputEvent>& out) {
+        if (mouseDown) {
+            mouseDown = false;
+            out.push_back({InputEvent::Type::TouchCancelled, {}, {}});
+        }
+    }
+
+    void windowEvent(const SDL_WindowEvent& w, std::vector<InputEvent>& out) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (!minimised) {
+                    cancelTouch(out);
+                    minimised = true;
+                    out.push_back({InputEvent::Type::EnterBackground, {}, {}});
+                }
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                dirty = true;
+                if (minimised) {
+                    minimised = false;
+                    out.push_back({InputEvent::Type::EnterForeground, {}, {}});
+                }
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                dirty = true;
+                const Size s = outputSize();
+                out.push_back({InputEvent::Type::Resized, Vec2(s.width, s.height), {}});
+                break;
+            }
+            case SDL_WINDOWEVENT_EXPOSED:
+                dirty = true;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                cancelTouch(out);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void editing(const char* composition, std::vector<InputEvent>& out) {
+        if (!textInput) {
+            return;
+        }
+        composing = composition && *composition;
+        out.push_back({InputEvent::Type::TextEditing, {}, composition ? composition : ""});
+    }
+
+    void event(SDL_Event& e, std::vector<InputEvent>& out) {
+        using T = InputEvent::Type;
+        switch (e.type) {
+            case SDL_QUIT:
+                out.push_back({T::Quit, {}, {}});
+                break;
+            case SDL_WINDOWEVENT:
+                windowEvent(e.window, out);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && !mouseDown) {
+                    mouseDown = true;
+                    out.push_back({T::TouchBegan, toPixels(e.button.x, e.button.y), {}});
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown) {
+                    out.push_back({T::TouchMoved, toPixels(e.motion.x, e.motion.y), {}});
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                    mouseDown = false;
+                    out.push_back({T::TouchEnded, toPixels(e.button.x, e.button.y), {}});
+                }
+                break;
+            case SDL_KEYUP:
+                if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+                    e.key.keysym.scancode == SDL_SCANCODE_AC_BACK ||
+                    e.key.keysym.sym == SDLK_AC_BACK) {
+                    out.push_back({T::BackReleased, {}, {}});
+                }
+                break;
+            case SDL_KEYDOWN:
+                // While the IME composes, these keys edit the composition.
+                if (!textInput || composing) {
+                    break;
+                }
+                if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) {
+                    out.push_back({T::TextBackspace, {}, {}});
+                } else if (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                           e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) {
+                    if (!e.key.repeat) {
+                        out.push_back({T::TextReturn, {}, {}});
+                    }
+                }
+                break;
+            case SDL_TEXTINPUT:
+                if (textInput) {
+                    composing = false;
+                    out.push_back({T::TextInput, {}, e.text.text});
+                }
+                break;
+            case SDL_TEXTEDITING:
+                editing(e.edit.text, out);
+                break;
+            case SDL_TEXTEDITING_EXT:
+                editing(e.editExt.text, out);
+                SDL_free(e.editExt.text);
+                break;
+            default:
+                break;
+        }
+    }
+};
+
+DesktopBackend::DesktopBackend(DesktopOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = options;
+}
+
+DesktopBackend::~DesktopBackend() {
+    impl_->audio.reset();
+    impl_.reset();
+}
+
+bool DesktopBackend::open(const WindowConfig& config) {
+    Impl& d = *impl_;
+    if (d.window) {
+        return true;
+    }
+    d.config = config;
+    // A long composition arrives whole instead of cut at 32 bytes.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logPrint(LogLevel::Error, kTag, "cannot start the video system: %s", SDL_GetError());
+        return false;
+    }
+    d.videoUp = true;
+    d.ttfUp = TTF_Init() == 0;
+    if (!d.ttfUp) {
+        logPrint(LogLevel::Error, kTag, "cannot start the font library: %s", TTF_GetError());
+    }
+    d.imageUp = true;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= config.resizable ? SDL_WINDOW_RESIZABLE : 0;
+    flags |= d.options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    d.window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, config.width, config.height, flags));
+    if (!d.window) {
+        logPrint(LogLevel::Error, kTag, "cannot open a %dx%d window: %s", config.width,
+                 config.height, SDL_GetError());
+        return false;
+    }
+    if (!d.options.softwareRenderer) {
+        d.renderer.reset(SDL_CreateRenderer(d.window.get(), -1,
+                                            SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+        if (!d.renderer) {
+            logPrint(LogLevel::Info, kTag, "no hardware renderer (%s); drawing in software",
+                     SDL_GetError());
+        }
+    }
+    if (!d.renderer) {
+        d.renderer.reset(SDL_CreateRenderer(d.window.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!d.renderer) {
+        logPrint(LogLevel::Error, kTag, "cannot create a renderer: %s", SDL_GetError());
+        d.window.reset();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(d.renderer.get(), &info);
+    d.rendererName = info.name ? info.name : "";
+    // SDL starts with text input on; only a focused text box turns it on here.
+    SDL_StopTextInput();
+    d.textInput = false;
+    const Size s = d.outputSize();
+    logPrint(LogLevel::Info, kTag, "window %.0fx%.0f, renderer %s", s.width, s.height,
+             d.rendererName.c_str());
+    return true;
+}
+
+Size DesktopBackend::frameSize() const {
+    return impl_->outputSize();
+}
+
+std::optional<TextureInfo> DesktopBackend::loadTexture(const std::string& fullPath) {
+    Impl& d = *impl_;
+    if (!d.renderer) {
+        logPrint(LogLevel::Warn, kTag, "picture %s asked for before the window opened",
+                 fullPath.c_str());
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fullPath, ec)) {
+        return std::nullopt;  // the texture cache reports missing pictures
+    }
+    sdl::Surface surface(IMG_Load(fullPath.c_str()));
+    if (!surface) {
+        logPrint(LogLevel::Warn, kTag, "cannot read picture %s: %s", fullPath.c_str(),
+                 IMG_GetError());
+        return std::nullopt;
+    }
+    sdl::Texture texture(SDL_CreateTextureFromSurface(d.renderer.get(), surface.get()));
+    if (!texture) {
+        logPrint(LogLevel::Warn, kTag, "cannot make a texture of %s (%dx%d): %s", fullPath.c_str(),
+                 surface->w, surface->h, SDL_GetError());
+        return std::nullopt;
+    }
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    // Ids are never reused, so an unchanged draw list always means unchanged pixels.
+    const TextureId id = d.nextTexture++;
+    TextureInfo info{id, surface->w, surface->h};
+    d.textures.emplace(id, Impl::Texture{std::move(texture), surface->w, surface->h});
+    return info;
+}
+
+void DesktopBackend::releaseTexture(TextureId id) {
+    if (impl_->textures.erase(id) > 0) {
+        impl_->dirty = true;
+    }
+}
+
+Size DesktopBackend::measureText(const std::string& text, const TextStyle& style) {
+    Impl& d = *impl_;
+    const float scale = d.textScale();
+    const desktop::TextImage* image = d.text.get(d.renderer.get(), text, style, scale);
+    if (!image) {
+        return {};
+    }
+    return Size(static_cast<float>(image->width) / scale,
+                static_cast<float>(image->height) / scale);
+}
+
+void DesktopBackend::render(const DrawList& list, Size designSize) {
+    Impl& d = *impl_;
+    if (!(designSize == d.designSize)) {
+        d.designSize = designSize;
+        d.dirty = true;
+    }
+    if (!d.renderer) {
+        return;
+    }
+    // A still screen is drawn once; the window keeps it until something changes.
+    if (!d.dirty && d.haveLast && sameList(list, d.last)) {
+        return;
+    }
+    const Size s = d.outputSize();
+    d.draw(list, static_cast<int>(s.width), static_cast<int>(s.height));
+    SDL_RenderPresent(d.renderer.get());
+    d.last = list;
+    d.haveLast = true;
+    d.dirty = false;
+    ++d.framesDrawn;
+    d.text.endFrame();
+}
+
+void DesktopBackend::pollEvents(std::vector<InputEvent>& out) {
+    if (!impl_->videoUp) {
+        return;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        impl_->event(e, out);
+    }
+}
+
+bool DesktopBackend::waitEvents(double seconds) {
+    if (!impl_->videoUp) {
+        return false;
+    }
+    if (seconds > 0) {
+        // Rounded up: waking a little late is harmless, waking early spins.
+        const int ms = static_cast<int>(std::ceil(std::min(seconds, 1.0) * 1000));
+        SDL_WaitEventTimeout(nullptr, ms);
+    }
+    return true;
+}
+
+void DesktopBackend::setTextInputActive(bool active) {
+    Impl& d = *impl_;
+    if (active == d.textInput) {
+        return;
+    }
+    d.textInput = active;
+    d.composing = false;
+    if (!d.videoUp) {
+        return;
+    }
+    if (active) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+AudioDevice& DesktopBackend::audio() {
+    if (!impl_->audio) {
+        impl_->audio = std::make_unique<desktop::DesktopAudio>();
+    }
+    return *impl_->audio;
+}
+
+bool DesktopBackend::screenshot(const std::string& pngPath) {
+    Impl& d = *impl_;
+    if (!d.renderer || !d.haveLast) {
+        logPrint(LogLevel::Warn, kTag, "no frame to write to %s yet", pngPath.c_str());
+        return false;
+    }
+    const Size s = d.outputSize();
+    const int w = static_cast<int>(s.width), h = static_cast<int>(s.height);
+    sdl::Surface shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24));
+    if (!shot) {
+        return false;
+    }
+    // The window's back buffer is undefined after a present, so the last frame
+    // is drawn again into a texture of the window's size and read from there.
+    sdl::Texture target;
+    if (SDL_RenderTargetSupported(d.renderer.get())) {
+        target.reset(SDL_CreateTexture(d.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, w, h));
+    }
+    if (target) {
+        SDL_SetRenderTarget(d.renderer.get(), target.get());
+    }
+    d.draw(d.last, w, h);
+    const int read = SDL_RenderReadPixels(d.renderer.get(), nullptr, SDL_PIXELFORMAT_RGB24,
+                                          shot->pixels, shot->pitch);
+    if (target) {
+        SDL_SetRenderTarget(d.renderer.get(), nullptr);
+    } else {
+        SDL_RenderPresent(d.renderer.get());
+    }
+    d.dirty = true;
+    if (read != 0) {
+        logPrint(LogLevel::Error, kTag, "cannot read the frame: %s", SDL_GetError());
+        return false;
+    }
+    if (IMG_SavePNG(shot.get(), pngPath.c_str()) != 0) {
+        logPrint(LogLevel::Error, kTag, "cannot write %s: %s", pngPath.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+std::string DesktopBackend::rendererName() const {
+    return impl_->rendererName;
+}
+
+uint64_t DesktopBackend::framesDrawn() const {
+    return impl_->framesDrawn;
+}
+
+}  // namespace eng

@@ -1,0 +1,204 @@
+#include "DesktopText.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace eng::desktop {
+
+namespace {
+
+constexpr const char* kTag = "desktop";
+// A cache this large is kept whole; past it, texts unused for a while go.
+constexpr size_t kTextCacheKeep = 256;
+constexpr uint64_t kTextUnusedFrames = 120;
+constexpr int kMaxPixelSize = 512;
+
+bool looksLikeFontFile(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    std::string ext = name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == "ttf" || ext == "ttc" || ext == "otf";
+}
+
+int wrappedAlign(HAlign a) {
+    switch (a) {
+        case HAlign::Left:
+            return TTF_WRAPPED_ALIGN_LEFT;
+        case HAlign::Center:
+            return TTF_WRAPPED_ALIGN_CENTER;
+        case HAlign::Right:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+    }
+    return TTF_WRAPPED_ALIGN_LEFT;
+}
+
+}  // namespace
+
+std::optional<FontFace> findCjkFont() {
+    if (!FcInit()) {
+        return std::nullopt;
+    }
+    // Ask for the packaged CJK font by name, but accept any face that covers
+    // Chinese: fontconfig ranks language coverage above the family name.
+    FcPattern* pattern =
+        FcNameParse(reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei:lang=zh-cn"));
+    if (!pattern) {
+        return std::nullopt;
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) {
+        return std::nullopt;
+    }
+    std::optional<FontFace> face;
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcLangSet* langs = nullptr;
+    const bool covers =
+        FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+        FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) != FcLangDifferentLang;
+    if (covers && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        face = FontFace{reinterpret_cast<const char*>(file), index};
+    }
+    FcPatternDestroy(match);
+    return face;
+}
+
+const FontFace& FontLibrary::fallback() {
+    if (!fallback_) {
+        fallback_ = findCjkFont();
+        if (fallback_) {
+            logPrint(LogLevel::Info, kTag, "CJK font: %s", fallback_->path.c_str());
+        } else {
+            logPrint(LogLevel::Error, kTag,
+                     "no CJK font found through fontconfig (install fonts-wqy-microhei); "
+                     "text will not show");
+            fallback_ = FontFace{};
+        }
+    }
+    return *fallback_;
+}
+
+const FontFace& FontLibrary::resolve(const std::string& name) {
+    if (auto it = resolved_.find(name); it != resolved_.end()) {
+        return it->second;
+    }
+    FontFace face;
+    if (looksLikeFontFile(name)) {
+        std::string full = FileUtils::instance().fullPathFor(name);
+        if (full.empty() && name.find('/') == std::string::npos) {
+            full = FileUtils::instance().fullPathFor("fonts/" + name);
+        }
+        if (!full.empty()) {
+            face.path = full;
+        }
+    }
+    if (face.path.empty()) {
+        face = fallback();
+        if (!name.empty()) {
+            logPrint(LogLevel::Info, kTag, "font \"%s\" not found; using %s", name.c_str(),
+                     face.path.empty() ? "nothing" : face.path.c_str());
+        }
+    }
+    return resolved_.emplace(name, std::move(face)).first->second;
+}
+
+TTF_Font* FontLibrary::font(const FontFace& face, int pixelSize) {
+    if (face.path.empty()) {
+        return nullptr;
+    }
+    pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+    auto key = std::make_tuple(face.path, face.index, pixelSize);
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        return it->second.get();
+    }
+    sdl::Font opened(TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index));
+    if (!opened) {
+        if (unopenable_.insert(face.path).second) {
+            logPrint(LogLevel::Error, kTag, "cannot open font %s: %s", face.path.c_str(),
+                     TTF_GetError());
+        }
+        return nullptr;
+    }
+    return fonts_.emplace(key, std::move(opened)).first->second.get();
+}
+
+TextImage* TextCache::get(SDL_Renderer* renderer, const std::string& text, const TextStyle& style,
+                          float scale) {
+    const int pixelSize =
+        std::clamp(static_cast<int>(std::lround(style.fontSize * scale)), 1, kMaxPixelSize);
+    const int wrap = style.area.width > 0
+                         ? std::max(1, static_cast<int>(std::lround(style.area.width * scale)))
+                         : 0;
+    const FontFace& face = fonts_.resolve(style.fontFile);
+    Key key{text, face.path, face.index, pixelSize, wrap, static_cast<int>(style.hAlign)};
+    auto it = entries_.find(key);
+    if (it != entries_.end()) {
+        TextImage& image = it->second;
+        image.lastUsed = frame_;
+        if (image.texture || image.failed || !renderer || text.empty()) {
+            return &image;
+        }
+    }
+    TTF_Font* font = fonts_.font(face, pixelSize);
+    if (!font) {
+        return nullptr;
+    }
+    TextImage image;
+    image.lastUsed = frame_;
+    if (text.empty()) {
+        image.height = TTF_FontHeight(font);
+    } else {
+        TTF_SetFontWrappedAlign(font, wrappedAlign(style.hAlign));
+        // White, so the draw command's colour tints it like any picture.
+        sdl::Surface surface(TTF_RenderUTF8_Blended_Wrapped(
+            font, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap)));
+        if (!surface) {
+            logPrint(LogLevel::Warn, kTag, "cannot render text (%zu bytes): %s", text.size(),
+                     TTF_GetError());
+            return nullptr;
+        }
+        image.width = surface->w;
+        image.height = surface->h;
+        if (renderer) {
+            image.texture.reset(SDL_CreateTextureFromSurface(renderer, surface.get()));
+            if (image.texture) {
+                SDL_SetTextureBlendMode(image.texture.get(), SDL_BLENDMODE_BLEND);
+            } else {
+                image.failed = true;
+                logPrint(LogLevel::Warn, kTag, "cannot make a texture of text %dx%d: %s",
+                         image.width, image.height, SDL_GetError());
+            }
+        }
+    }
+    if (it != entries_.end()) {
+        it->second = std::move(image);
+        return &it->second;
+    }
+    return &entries_.emplace(std::move(key), std::move(image)).first->second;
+}
+
+void TextCache::endFrame() {
+    ++frame_;
+    if (entries_.size() <= kTextCacheKeep) {
+        return;
+    }
+    std::erase_if(entries_,
+                  [&](const auto& e) { return e.second.lastUsed + kTextUnusedFrames < frame_; });
+}
+
+}  // namespace eng::desktop
