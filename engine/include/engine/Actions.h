@@ -107,6 +107,7 @@ public:
 private:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     size_t current_ = 0;
+    float currentStart_ = 0;
     bool currentStarted_ = false;
 };
 
@@ -399,7 +400,8 @@ public:
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
-    void removeAllActionsFromTarget(Node* target);
+    // `stopThem` false drops them without a last touch of the node (its destructor).
+    void removeAllActionsFromTarget(Node* target, bool stopThem = true);
     void removeAllActions();
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
