@@ -41,7 +41,9 @@ function(_kovi_protocol_generate file outdir)
   if(NOT EXISTS "${file}")
     _kovi_protocol_fail("${file}" "file not found")
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+  if(NOT CMAKE_SCRIPT_MODE_FILE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+  endif()
   file(READ "${file}" json)
   string(JSON kind ERROR_VARIABLE err TYPE "${json}")
   if(err OR NOT kind STREQUAL "OBJECT")
@@ -102,6 +104,12 @@ inline constexpr char kProtocolConfigPath[] = \"${file}\";
   configure_file("${outdir}/KoviProtocolConfig.h.tmp" "${outdir}/KoviProtocolConfig.h" COPYONLY)
 endfunction()
 
+# Script mode (cmake -DKOVI_PROTOCOL_CONFIG=<file> -DOUT=<dir> -P ProtocolConfig.cmake)
+# checks a file without a build, as the tests do.
+if(CMAKE_SCRIPT_MODE_FILE)
+  _kovi_protocol_generate("${KOVI_PROTOCOL_CONFIG}" "${OUT}")
+  return()
+endif()
 _kovi_protocol_generate("${KOVI_PROTOCOL_CONFIG}" "${CMAKE_CURRENT_BINARY_DIR}/generated")
 
 function(kovi_protocol_config target)
