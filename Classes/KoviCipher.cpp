@@ -3,6 +3,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "KoviProtocolConfig.h"
 
 namespace {
@@ -11,6 +15,65 @@ constexpr const uint8_t* kSendMap = kovi_config::kCipherTable + 256;
 static_assert(sizeof(kovi_config::kValidationText) == 37, "validation text is 36 characters");
 
 KoviCipher gCipher;
+
+// Replaces each byte by its map entry and returns the sum of the old bytes.
+unsigned substituteScalar(uint8_t* p, size_t n, const uint8_t* map) {
+    unsigned sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sum += p[i];
+        p[i] = map[p[i]];
+    }
+    return sum;
+}
+
+#if defined(__x86_64__)
+// 64 bytes per round: two 128-entry byte permutes, chosen by bit 7. Keeps
+// the cipher near memory speed on machines that have these instructions.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) unsigned substituteVbmi(uint8_t* p, size_t n,
+                                                                               const uint8_t* map) {
+    const __m512i t0 = _mm512_loadu_si512(map);
+    const __m512i t1 = _mm512_loadu_si512(map + 64);
+    const __m512i t2 = _mm512_loadu_si512(map + 128);
+    const __m512i t3 = _mm512_loadu_si512(map + 192);
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i acc = zero;
+    for (size_t i = 0; i < n; i += 64) {
+        // The last round loads and stores only the bytes that exist.
+        const size_t left = n - i;
+        const __mmask64 live = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+        const __m512i x = _mm512_maskz_loadu_epi8(live, p + i);
+        acc = _mm512_add_epi64(acc, _mm512_sad_epu8(x, zero));
+        const __m512i lo = _mm512_permutex2var_epi8(t0, x, t1);
+        const __m512i hi = _mm512_permutex2var_epi8(t2, x, t3);
+        _mm512_mask_storeu_epi8(p + i, live,
+                                _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), lo, hi));
+    }
+    uint64_t lanes[8];
+    _mm512_storeu_si512(lanes, acc);
+    uint64_t sum = 0;
+    for (uint64_t lane : lanes) {
+        sum += lane;
+    }
+    return static_cast<unsigned>(sum);
+}
+#endif
+
+using SubstituteFn = unsigned (*)(uint8_t*, size_t, const uint8_t*);
+
+SubstituteFn pickSubstitute() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")) {
+        return substituteVbmi;
+    }
+#endif
+    return substituteScalar;
+}
+
+// A function-local static: usable from other objects' static constructors too.
+unsigned substitute(uint8_t* p, size_t n, const uint8_t* map) {
+    static const SubstituteFn fn = pickSubstitute();
+    return fn(p, n, map);
+}
 
 inline uint8_t* bytes(char* p) {
     return reinterpret_cast<uint8_t*>(p);
@@ -78,11 +141,7 @@ char* KoviCipher::encryptBuffer(char* dataBuffer, int dataSize) const {
     assert(dataBuffer != NULL);
     assert(dataSize >= KOVICIPHER_LEN_MIN);
     uint8_t* p = bytes(dataBuffer);
-    unsigned sum = 0;
-    for (int i = 4; i < dataSize; ++i) {
-        sum += p[i];
-        p[i] = kSendMap[p[i]];
-    }
+    const unsigned sum = substitute(p + 4, static_cast<size_t>(dataSize - 4), kSendMap);
     p[0] |= 1;
     p[1] = static_cast<uint8_t>((256 - (sum & 0xFF)) & 0xFF);
     return dataBuffer;
@@ -92,10 +151,7 @@ char* KoviCipher::decryptBuffer(char* dataBuffer, int start, int dataSize) const
     assert(dataBuffer != NULL);
     assert(start >= 0);
     assert(dataSize >= KOVICIPHER_LEN_MIN);
-    uint8_t* p = bytes(dataBuffer) + start;
-    for (int i = 4; i < dataSize; ++i) {
-        p[i] = kReceiveMap[p[i]];
-    }
+    substitute(bytes(dataBuffer) + start + 4, static_cast<size_t>(dataSize - 4), kReceiveMap);
     return dataBuffer;
 }
 

@@ -75,6 +75,24 @@ TEST(CipherTest, CheckByteMakesThePlainBytesSumToZero) {
     }
 }
 
+TEST(CipherTest, EveryLengthMatchesTheMapByteForByte) {
+    KoviCipher* c = KoviCipher::getInstance();
+    for (size_t n = 4; n < 300; ++n) {
+        std::vector<uint8_t> p(n);
+        for (size_t i = 0; i < n; ++i) {
+            p[i] = static_cast<uint8_t>(i * 131 + n);
+        }
+        const auto plain = p;
+        c->encryptBuffer(chars(p), static_cast<int>(n));
+        EXPECT_EQ(p[1], koviCheckByte(plain.data() + 4, n - 4)) << n;
+        for (size_t i = 4; i < n; ++i) {
+            ASSERT_EQ(p[i], KoviCipher::sendMap()[plain[i]]) << n << " at " << i;
+        }
+        c->decryptBuffer(chars(p), 0, static_cast<int>(n));
+        EXPECT_TRUE(std::equal(p.begin() + 4, p.end(), plain.begin() + 4)) << n;
+    }
+}
+
 TEST(CipherTest, HeaderFieldsAndUntouchedBytes) {
     KoviCipher* c = KoviCipher::getInstance();
     std::vector<uint8_t> buf(12, 0xAA);
