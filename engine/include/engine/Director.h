@@ -15,6 +15,7 @@
 // and actions (the old scene leaves and is cleaned up, the new one enters and
 // is drawn). Tests drive mainLoop(dt) themselves; Application::run paces it in
 // real time. Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,11 @@ public:
     // What the last frame drew.
     const DrawList& getDrawList() const { return drawList_; }
 
+    // Receives the text-input events (TextInput, TextEditing, TextBackspace,
+    // TextReturn) for the text box that has focus; {} to stop.
+    using TextInputHandler = std::function<void(const InputEvent&)>;
+    void setTextInputHandler(TextInputHandler handler) { textInput_ = std::move(handler); }
+
     Scheduler& getScheduler() { return scheduler_; }
     ActionManager& getActionManager() { return actions_; }
     EventDispatcher& getEventDispatcher() { return dispatcher_; }
@@ -131,6 +137,7 @@ private:
     float dt_ = 0;
     DrawList drawList_;
     std::vector<InputEvent> input_;
+    TextInputHandler textInput_;
 };
 
 // The client's entry into the life cycle. Derive, construct one, call run().

@@ -23,6 +23,7 @@
 // began handler (dialogs over a screen). The back key arrives on release to
 // every key listener of the running scene, topmost first. Main thread only.
 #include <functional>
+#include <list>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -137,8 +138,9 @@ public:
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
 
-    // Registered listeners of the running scene in delivery order (topmost first).
-    std::vector<EventListener*> orderedListeners() const;
+    // Registered, enabled listeners of the running scene in delivery order
+    // (topmost first), then those without a node.
+    std::vector<RefPtr<EventListener>> orderedListeners() const;
 
 private:
     // The listeners that claimed a touch in progress.
@@ -148,12 +150,11 @@ private:
     };
     enum class Phase { Moved, Ended, Cancelled };
     void touchPhase(int id, Vec2 location, Phase phase);
-    void purge();
+    void deliverKey(KeyCode key, bool released);
 
     std::vector<RefPtr<EventListener>> listeners_;
-    std::vector<Claim> claims_;
+    std::list<Claim> claims_;  // a list: handlers hold Touch pointers
     bool enabled_ = true;
-    int dispatching_ = 0;
 };
 
 }  // namespace eng
