@@ -45,7 +45,14 @@ bool hasOwner(const std::weak_ptr<const void>& w) {
 std::once_flag gCurlInit;
 
 std::mutex gInstanceMutex;
-std::unique_ptr<HttpClient> gInstance;
+
+// The queue is made first so that it is destroyed after the client: a
+// transfer that ends while the client shuts down at exit still posts into it.
+std::unique_ptr<HttpClient>& instanceSlot() {
+    MainThreadQueue::instance();
+    static std::unique_ptr<HttpClient> slot;
+    return slot;
+}
 
 }  // namespace
 
@@ -77,17 +84,18 @@ struct HttpClient::Transfer {
 
 HttpClient& HttpClient::getInstance() {
     std::lock_guard lock(gInstanceMutex);
-    if (!gInstance) {
-        gInstance = std::make_unique<HttpClient>();
+    auto& slot = instanceSlot();
+    if (!slot) {
+        slot = std::make_unique<HttpClient>();
     }
-    return *gInstance;
+    return *slot;
 }
 
 void HttpClient::destroyInstance() {
     std::unique_ptr<HttpClient> gone;
     {
         std::lock_guard lock(gInstanceMutex);
-        gone = std::move(gInstance);
+        gone = std::move(instanceSlot());
     }
 }
 

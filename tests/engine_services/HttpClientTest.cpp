@@ -211,4 +211,19 @@ TEST_F(HttpClientTest, CallbacksAreReleasedOnTheMainThread) {
     EXPECT_EQ(shutDown, main);
 }
 
+TEST(HttpClientInstance, ProcessWideClientAnswersThroughTheFrameQueue) {
+    testsupport::LoopbackHttpServer server{answer};
+    std::optional<eng::HttpResponse> got;
+    eng::HttpRequest r;
+    r.url = server.url(kRankTarget);
+    r.onResponse = [&got](const eng::HttpResponse& response) { got = response; };
+    ASSERT_NE(eng::HttpClient::getInstance().send(std::move(r)), 0u);
+    ASSERT_TRUE(
+        testsupport::pumpUntil(eng::MainThreadQueue::instance(), [&] { return got.has_value(); }));
+    EXPECT_EQ(got->body, kRankBody);
+    eng::HttpClient::destroyInstance();
+    EXPECT_EQ(eng::HttpClient::getInstance().pendingCount(), 0u);  // a fresh one
+    eng::HttpClient::destroyInstance();
+}
+
 }  // namespace
