@@ -7,11 +7,13 @@
 // size     picture/frames: WxH in pixels; sound: duration ("300ms", "2s"); strings: "-"
 // group    picture/frames: colour group; sound: tone in Hz ("660", or "440,550,660" for a
 //          run of notes); strings: "-"
-// path     relative to Resources/, may hold spaces; "%d" is filled from ids=A-B
+// path     relative to Resources/, may hold spaces; "%d" (here and in label=) is filled from
+//          ids=A-B
 // options  ids=A-B      one asset per number, every %d replaced by it
 //          grid=CxR     frames: C columns by R rows of equal cells
 //          shape=...    rect (default), round, circle, outline
-//          alpha=N      0-255 opacity of the fill
+//          alpha=N      0-255 opacity of the fill; 0 leaves the picture fully clear
+//          cells=index  frames: each cell shows only its number (digit strips)
 //          label=TEXT   the text drawn on it (default: the file's short name)
 //          inset=X,Y,W,H  the shape covers only this rectangle (pixels), the rest stays clear
 //          from=FILE    strings: "key = text" lines, relative to the list's folder

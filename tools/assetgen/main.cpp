@@ -235,6 +235,17 @@ void savePicture(SDL_Surface* s, const fs::path& file) {
     }
 }
 
+// Frames carry their number; a digit strip (cells=index) shows only the number.
+std::string cellLabel(const assets::Asset& a, int i, int frames) {
+    if (frames == 1) {
+        return a.label();
+    }
+    if (a.option("cells") == "index") {
+        return std::to_string(i);
+    }
+    return a.label() + " " + std::to_string(i);
+}
+
 // inset=X,Y,W,H draws the shape only there and leaves the rest of the picture clear.
 SDL_Rect insetRect(const assets::Asset& a) {
     const std::string inset = a.option("inset");
@@ -263,9 +274,11 @@ void makePicture(const assets::Asset& a, const fs::path& file, Fonts& fonts) {
             frames == 1 ? insetRect(a) : SDL_Rect{i % a.cols * cw, i / a.cols * ch, cw, ch};
         // Neighbouring frames get slightly different shades, so the animation shows.
         const Colour c = frames > 1 ? scaled(colour, 0.75 + 0.5 * i / (frames - 1)) : colour;
+        if (alpha == 0) {
+            continue;  // a clear picture: touch areas and invisible tracks
+        }
         drawShape(s.get(), cell, shape, c, alpha);
-        drawLabel(s.get(), cell, frames > 1 ? a.label() + " " + std::to_string(i) : a.label(),
-                  fonts);
+        drawLabel(s.get(), cell, cellLabel(a, i, frames), fonts);
     }
     savePicture(s.get(), file);
 }
