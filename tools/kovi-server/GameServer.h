@@ -1,0 +1,145 @@
+#pragma once
+// The game-room side of kovi-server: one betting room per game kind (108,
+// 109, 110). It checks the mobile logon against the shared accounts, seats
+// the player, answers the game option with status, scene and history, and
+// runs rounds in a loop (free, betting, result) with the system banker unless
+// a player holds the bank. Bets are settled with fixed odds per area (kOdds).
+// Everything runs on the server loop's thread; phases follow eng::clock(), so
+// tests can drive them with a manual clock.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "AccountStore.h"
+#include "Modules.h"
+#include "Protocol/BettingRecords.h"
+#include "Protocol/GameRoomRecords.h"
+#include "ServerCore.h"
+
+namespace kovi::server {
+
+struct GameRoomOptions {
+    uint16_t kind = 108;
+    int freeSeconds = 5;
+    int betSeconds = 15;
+    int resultSeconds = 10;
+    uint32_t seed = 0;              // 0: a random seed
+    int64_t betLimit = 1000000;     // largest single bet
+    int64_t areaLimit = 100000000;  // largest total of all bets on one area
+    int64_t bankerMinimum = 1000000;
+    int bankerRounds = 5;  // rounds a player holds the bank
+    int64_t systemBankerGold = 1000000000;
+    std::string roomName = "Room";
+};
+
+class GameRoomService final : public Service {
+public:
+    // Pay-out per unit staked on the winning area 1..8 (index 0 unused): the
+    // four big areas 40, 30, 20, 10, the four small ones 5. Stakes on the
+    // other areas are lost.
+    static constexpr std::array<int64_t, AREA_SLOTS> kOdds = {0, 40, 30, 20, 10, 5, 5, 5, 5};
+    static constexpr size_t kHistory = 65;
+
+    GameRoomService(Server& server, AccountStore& accounts, GameRoomOptions options);
+
+    const char* name() const override { return "game"; }
+    bool onPacket(Connection& c, uint16_t mainCmd, uint16_t subCmd,
+                  std::span<const uint8_t> body) override;
+    void onClose(Connection& c) override;
+    void onTick(std::chrono::steady_clock::time_point) override;
+
+    // Loop thread: a trumpet to every seated player.
+    void broadcastTrumpet(const CMD_GR_S_SendTrumpet& trumpet);
+
+private:
+    enum class Phase { Free, Betting, Result };
+    struct Player {
+        uint64_t connId = 0;
+        uint32_t userId = 0;
+        uint32_t gameId = 0;
+        uint16_t chair = INVALID_CHAIR;
+        uint16_t faceId = 0;
+        UINT16_STRING<32> nickName;
+        int64_t stakes[AREA_SLOTS] = {};
+        int64_t lastWin = 0;
+        int64_t lastReturn = 0;
+        bool seated = false;
+    };
+
+    bool onLogon(Connection& c, uint16_t sub, std::span<const uint8_t> body);
+    bool onUser(Connection& c, uint16_t sub, std::span<const uint8_t> body);
+    bool onFrame(Connection& c, uint16_t sub, std::span<const uint8_t> body);
+    bool onGame(Connection& c, uint16_t sub, std::span<const uint8_t> body);
+    bool onBet(Connection& c, Player& p, std::span<const uint8_t> body);
+    void onApplyBanker(Player& p);
+    void onCancelBanker(Player& p);
+    void standUp(Connection* c, Player& p);
+
+    void enterFree();
+    void enterBetting();
+    void enterResult();
+    void rotateBanker();
+    void setBanker(Player* p);
+    void sendScene(Connection& c, const Player& p);
+    void sendUserRecord(Connection& c, const Player& p);
+    void sendScore(const Player& p);
+
+    Player* playerOf(const Connection& c);
+    Player* playerByChair(uint16_t chair);
+    Connection* connectionOf(const Player& p);
+    int64_t goldOf(const Player& p) const;
+    int64_t stakesOf(const Player& p) const;
+    int64_t bankerGold() const;
+    bool bankerIsSystem() const { return bankerChair_ == SYSTEM_BANKER_CHAIR; }
+    uint16_t freeChair() const;
+    uint8_t secondsLeft() const;
+    template <typename R>
+    void broadcast(uint16_t sub, const R& record);
+
+    Server& server_;
+    AccountStore& accounts_;
+    GameRoomOptions options_;
+    std::mt19937 rng_;
+
+    std::map<uint64_t, Player> players_;  // by connection id
+    Phase phase_ = Phase::Free;
+    eng::Clock::Duration phaseEnd_{};
+    bool started_ = false;
+
+    int64_t allStakes_[AREA_SLOTS] = {};
+    uint8_t winIndex_ = 0;
+    int64_t bankerWin_ = 0;
+    std::deque<tagServerGameRecord> history_;
+
+    uint16_t bankerChair_ = SYSTEM_BANKER_CHAIR;
+    uint32_t bankerUserId_ = 0;
+    uint16_t bankerTime_ = 0;
+    int64_t bankerTotalWin_ = 0;
+    bool bankerLeaving_ = false;
+    std::vector<uint32_t> applicants_;  // user ids, in arrival order
+};
+
+// The game-room module: one room per kind on the addresses of the room
+// directory (port 0: any free port, announced on stdout).
+class GameModule final : public Module {
+public:
+    const char* name() const override { return "game"; }
+    bool parseOption(const std::string& option, const std::string& value,
+                     std::string& error) override;
+    void printHelp(FILE* out) const override;
+    bool start(ServerContext& ctx, std::string& error) override;
+    GameRoomService* room(uint16_t kind);
+
+private:
+    GameRoomOptions options_;
+    std::vector<std::unique_ptr<GameRoomService>> rooms_;
+};
+
+}  // namespace kovi::server

@@ -1,0 +1,122 @@
+#pragma once
+// The local servers' shared layer: listening sockets and connections that
+// speak the project's framing (KoviCipher packing, PacketStream reassembly).
+// Every connection must open with the validation packet; heartbeats are
+// answered here. A service (lobby, game rooms) sees only its packets.
+//
+// One thread runs the loop: every Service callback runs on it, so services
+// need no locks of their own for connection state. stop() and the accessors
+// marked "any thread" are the only calls from outside.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PacketStream.h"
+
+namespace kovi::server {
+
+class Server;
+
+class Connection {
+public:
+    uint64_t id() const { return id_; }
+    const std::string& peer() const { return peer_; }
+    // Frames and queues one packet.
+    void send(uint16_t mainCmd, uint16_t subCmd, std::span<const uint8_t> body = {});
+    // Closes once everything queued has gone out.
+    void closeAfterSend();
+    // Closes at once; `why` goes to the log.
+    void close(const char* why);
+    bool closing() const { return closing_; }
+
+    // What a service keeps about the connection (a user id, a seat).
+    uint64_t tag = 0;
+
+private:
+    friend class Server;
+    Connection(Server& server, int fd, uint64_t id, std::string peer, size_t listener);
+
+    Server& server_;
+    int fd_;
+    uint64_t id_;
+    std::string peer_;
+    size_t listener_;
+    PacketStream stream_;
+    std::vector<uint8_t> out_;
+    bool validated_ = false;
+    bool closing_ = false;
+    bool dead_ = false;
+};
+
+class Service {
+public:
+    virtual ~Service() = default;
+    virtual const char* name() const = 0;
+    // After the validation packet.
+    virtual void onOpen(Connection&) {}
+    // One packet (never main command 0). False: bad input, the connection is closed.
+    virtual bool onPacket(Connection& c, uint16_t mainCmd, uint16_t subCmd,
+                          std::span<const uint8_t> body) = 0;
+    virtual void onClose(Connection&) {}
+    // Every loop turn, at most 50 ms apart.
+    virtual void onTick(std::chrono::steady_clock::time_point) {}
+};
+
+class Server {
+public:
+    Server();
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds host:port (0: any free port) for `service`, which must outlive the
+    // server. Returns the bound port, or -1 with `error` set.
+    int listen(const std::string& host, uint16_t port, Service* service, std::string* error);
+
+    // Runs the loop on this thread until stop().
+    void run();
+    // Runs the loop on a thread of its own.
+    void start();
+    // Any thread.
+    void stop();
+
+    // Loop thread: the open connections of a service (for broadcasts).
+    std::vector<Connection*> connectionsOf(const Service* service) const;
+
+    // Any thread.
+    size_t connectionCount() const { return connectionCount_.load(); }
+
+private:
+    friend class Connection;
+    struct Listener {
+        int fd;
+        Service* service;
+        std::string label;
+    };
+
+    void acceptFrom(size_t listener);
+    void readFrom(Connection& c);
+    void flush(Connection& c);
+    void handlePacket(Connection& c, const PacketStream::Packet& p);
+    void drop(Connection& c, const char* why);
+    void reap();
+
+    std::vector<Listener> listeners_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    uint64_t nextId_ = 1;
+    int wakeFd_ = -1;
+    std::atomic<bool> running_{false};
+    std::atomic<size_t> connectionCount_{0};
+    std::thread thread_;
+};
+
+// "HOST:PORT" into its parts; false when it is not of that form.
+bool parseHostPort(const std::string& text, std::string& host, uint16_t& port);
+
+}  // namespace kovi::server

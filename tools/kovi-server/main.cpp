@@ -1,0 +1,162 @@
+// kovi-server: the local lobby server (and, as modules join, the game rooms)
+// in one process. Logs go to standard error; stdout carries one line per
+// bound listener so that tests asking for port 0 learn the real port.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AccountStore.h"
+#include "Modules.h"
+#include "ServerCore.h"
+#include "engine/Log.h"
+
+using namespace kovi::server;
+
+namespace {
+
+Server* gServer = nullptr;
+
+void onSignal(int) {
+    if (gServer) {
+        gServer->stop();
+    }
+}
+
+void usage(FILE* out, const std::vector<std::unique_ptr<Module>>& modules) {
+    std::fprintf(
+        out,
+        "usage: kovi-server [options]\n"
+        "  --lobby ADDR:PORT      lobby address (default 127.0.0.1:8300; port 0: any)\n"
+        "  --game-rooms LIST      room list, comma-separated [KIND=]ADDR:PORT for the\n"
+        "                         kinds 108, 109, 110 (default 127.0.0.1:8301,:8302,:8303)\n"
+        "  --accounts FILE        load accounts from FILE (when it exists) and save every\n"
+        "                         change to it\n"
+        "  --help                 this text\n");
+    for (const auto& m : modules) {
+        m->printHelp(out);
+    }
+}
+
+// "108=127.0.0.1:8301,127.0.0.1:8302,..." in kind order 108, 109, 110.
+bool parseRooms(const std::string& text, std::vector<RoomAddress>& rooms, std::string& error) {
+    rooms.clear();
+    uint16_t nextKind = 108;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
+        RoomAddress room;
+        room.kind = nextKind;
+        if (const size_t eq = item.find('='); eq != std::string::npos) {
+            const std::string kind = item.substr(0, eq);
+            if (kind != "108" && kind != "109" && kind != "110") {
+                error = "game room kind " + kind + " is not 108, 109 or 110";
+                return false;
+            }
+            room.kind = static_cast<uint16_t>(std::stoi(kind));
+            item = item.substr(eq + 1);
+        }
+        if (!parseHostPort(item, room.host, room.port)) {
+            error = "game room address \"" + item + "\" is not ADDR:PORT";
+            return false;
+        }
+        rooms.push_back(room);
+        nextKind = static_cast<uint16_t>(room.kind + 1);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto modules = makeModules();
+    Server server;
+    AccountStore accounts;
+    RoomDirectory rooms;
+    rooms.set({{108, "127.0.0.1", 8301}, {109, "127.0.0.1", 8302}, {110, "127.0.0.1", 8303}});
+    ServerContext ctx{server, accounts, rooms};
+    std::string accountsFile;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string opt = argv[i];
+        if (opt == "--help" || opt == "-h") {
+            usage(stdout, modules);
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "kovi-server: %s needs a value\n", opt.c_str());
+            usage(stderr, modules);
+            return 64;
+        }
+        const std::string value = argv[++i];
+        std::string error;
+        if (opt == "--lobby") {
+            if (!parseHostPort(value, ctx.lobbyHost, ctx.lobbyPort)) {
+                std::fprintf(stderr, "kovi-server: --lobby \"%s\" is not ADDR:PORT\n",
+                             value.c_str());
+                return 64;
+            }
+        } else if (opt == "--game-rooms") {
+            std::vector<RoomAddress> list;
+            if (!parseRooms(value, list, error)) {
+                std::fprintf(stderr, "kovi-server: --game-rooms: %s\n", error.c_str());
+                return 64;
+            }
+            rooms.set(list);
+        } else if (opt == "--accounts") {
+            accountsFile = value;
+        } else {
+            bool known = false;
+            for (auto& m : modules) {
+                if (m->parseOption(opt, value, error)) {
+                    known = true;
+                    break;
+                }
+                if (!error.empty()) {
+                    std::fprintf(stderr, "kovi-server: %s: %s\n", opt.c_str(), error.c_str());
+                    return 64;
+                }
+            }
+            if (!known) {
+                std::fprintf(stderr, "kovi-server: unknown option %s\n", opt.c_str());
+                usage(stderr, modules);
+                return 64;
+            }
+        }
+    }
+
+    if (!accountsFile.empty()) {
+        std::string error;
+        if (FILE* f = std::fopen(accountsFile.c_str(), "r")) {
+            std::fclose(f);
+            if (!accounts.load(accountsFile, &error)) {
+                std::fprintf(stderr, "kovi-server: %s\n", error.c_str());
+                return 66;
+            }
+        }
+        accounts.setAutosave(accountsFile);
+    }
+
+    for (auto& m : modules) {
+        std::string error;
+        if (!m->start(ctx, error)) {
+            std::fprintf(stderr, "kovi-server: %s: %s\n", m->name(), error.c_str());
+            return 69;
+        }
+    }
+
+    gServer = &server;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    eng::logPrint(eng::LogLevel::Info, "kovi-server", "serving, %zu accounts", accounts.size());
+    server.run();
+    gServer = nullptr;
+    return 0;
+}
