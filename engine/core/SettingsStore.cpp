@@ -210,11 +210,12 @@ std::string decodeFile(const std::string& text, std::map<std::string, Value>& ou
         return std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
                " at byte " + std::to_string(doc.GetErrorOffset());
     }
-    if (!doc.IsObject()) {
+    const rapidjson::Value& root = doc;
+    if (!root.IsObject()) {
         return "the top level is not an object";
     }
-    const auto values = doc.FindMember("values");
-    if (values == doc.MemberEnd() || !values->value.IsObject()) {
+    const auto values = root.FindMember("values");
+    if (values == root.MemberEnd() || !values->value.IsObject()) {
         return "no \"values\" object";
     }
     for (const auto& member : values->value.GetObject()) {

@@ -181,6 +181,7 @@ TEST_F(HttpClientTest, CancelledListenerOrRequestHearsNothing) {
 // A callback may hold its screen; that hold must end on the main thread.
 TEST_F(HttpClientTest, CallbacksAreReleasedOnTheMainThread) {
     struct Probe {
+        explicit Probe(std::thread::id* slot) : releasedOn(slot) {}
         std::thread::id* releasedOn;
         ~Probe() { *releasedOn = std::this_thread::get_id(); }
     };
