@@ -10,8 +10,9 @@ debug: deps
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug -j $(JOBS)
 
+# Arguments for the client: make run ARGS="--window 1280x720"
 run: debug
-	scripts/run.sh
+	scripts/run.sh $(ARGS)
 
 test: debug
 	ctest --preset debug
