@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ using testsupport::LoopbackHttpServer;
 using testsupport::pumpUntil;
 using testsupport::waitUntil;
 
+// A proxy set in the environment must not take the loopback requests away;
+// set before main, so before curl's threads read the environment.
+const bool kNoProxy = ::setenv("no_proxy", "127.0.0.1,localhost", 1) == 0;
+
 const char* kRankTarget = "/WS/PhoneRank.ashx?action=getscorerank&pageindex=1&pagesize=50";
 const char* kRankBody = R"([{"NickName":"玩家","Score":123456789012}])";
 
@@ -42,6 +47,7 @@ std::optional<HttpAnswer> answer(const std::string& target) {
 class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(kNoProxy);
         eng::setLogSink([](eng::LogLevel, const std::string&, const std::string&) {});
     }
     void TearDown() override { eng::setLogSink({}); }
