@@ -50,6 +50,20 @@ TEST(AssetList, EveryEntryIsUnderResources) {
     }
 }
 
+// A file left behind by an entry that changed its name would ship unnoticed.
+TEST(AssetList, ResourcesHoldNothingUnlisted) {
+    std::set<std::string> listed;
+    for (const auto& a : list()) {
+        listed.insert(a.path);
+    }
+    for (const auto& f : fs::recursive_directory_iterator(kResources)) {
+        if (f.is_regular_file()) {
+            const std::string rel = fs::relative(f.path(), kResources).generic_string();
+            EXPECT_TRUE(listed.count(rel)) << rel << " is not in the asset list";
+        }
+    }
+}
+
 TEST(AssetList, PicturesHaveTheirListedSize) {
     for (const auto& a : list()) {
         if (a.kind != assets::Kind::Picture && a.kind != assets::Kind::Frames) {
