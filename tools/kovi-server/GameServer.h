@@ -22,6 +22,7 @@
 #include "Protocol/BettingRecords.h"
 #include "Protocol/GameRoomRecords.h"
 #include "ServerCore.h"
+#include "engine/Clock.h"
 
 namespace kovi::server {
 

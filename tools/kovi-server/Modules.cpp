@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "GameServer.h"
 #include "LobbyServer.h"
 
 namespace kovi::server {
@@ -23,6 +24,7 @@ void announceListening(const char* what, const std::string& host, int port, int 
 std::vector<std::unique_ptr<Module>> makeModules() {
     std::vector<std::unique_ptr<Module>> modules;
     modules.push_back(std::make_unique<LobbyModule>());
+    modules.push_back(std::make_unique<GameModule>());
     return modules;
 }
 
