@@ -147,12 +147,18 @@ std::optional<To> convertNumber(From v) {
     if constexpr (std::is_same_v<To, bool>) {
         return v != From{};
     } else if constexpr (std::is_integral_v<To> && std::is_floating_point_v<From>) {
-        // Out of range or NaN would be undefined in a plain cast.
-        if (!(v >= static_cast<From>(std::numeric_limits<To>::min()) &&
-              v <= static_cast<From>(std::numeric_limits<To>::max()))) {
+        // Out of range or NaN would be undefined in a plain cast. -min is a
+        // power of two, exact in every floating type, unlike max.
+        constexpr From lo = static_cast<From>(std::numeric_limits<To>::min());
+        if (!(v >= lo && v < -lo)) {
             return std::nullopt;
         }
         return static_cast<To>(v);
+    } else if constexpr (std::is_same_v<To, float> && std::is_same_v<From, double>) {
+        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
+            return std::nullopt;
+        }
+        return static_cast<float>(v);
     } else {
         return static_cast<To>(v);
     }
@@ -186,7 +192,9 @@ std::optional<Value> decodeEntry(const rapidjson::Value& entry) {
         return Value(v.GetInt());
     }
     if (kind == "float" && v.IsNumber()) {
-        return Value(static_cast<float>(v.GetDouble()));
+        if (auto f = convertNumber<float>(v.GetDouble())) {
+            return Value(*f);
+        }
     }
     if (kind == "double" && v.IsNumber()) {
         return Value(v.GetDouble());

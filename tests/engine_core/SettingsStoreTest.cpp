@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -116,6 +118,12 @@ TEST(SettingsStore, AbsentOrOtherKindGivesDefault) {
     EXPECT_EQ(store.getDouble("amendVistorNickName"), 1.0);
     EXPECT_EQ(store.getInt("MusicValue"), 42);
     EXPECT_EQ(store.getInt("huge", -1), -1);  // does not fit an int
+    EXPECT_EQ(store.getFloat("huge", -1), -1);
+    store.setFloat("edge", 2147483648.0f);
+    EXPECT_EQ(store.getInt("edge", -1), -1);
+    store.setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(store.getInt("nan", -1), -1);
+    EXPECT_TRUE(std::isnan(store.getDouble("nan")));
     EXPECT_EQ(store.getInt("name", -1), -1);
     EXPECT_EQ(store.getString("blob", "x"), "x");
     EXPECT_TRUE(store.getData("name").empty());
@@ -177,6 +185,7 @@ TEST(SettingsStore, DamagedFileIsSetAsideAndKept) {
         "{\"values\": {\"d\": {\"type\": \"data\", \"value\": \"abc\"}}}",
         "{\"values\": {\"d\": {\"type\": \"data\", \"value\": \"zz\"}}}",
         "{\"values\": {\"d\": {\"type\": \"colour\", \"value\": 1}}}",
+        "{\"values\": {\"f\": {\"type\": \"float\", \"value\": 1e300}}}",
     };
     for (const std::string& damaged : cases) {
         SCOPED_TRACE(damaged);
