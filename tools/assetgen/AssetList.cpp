@@ -106,6 +106,21 @@ void checkOptions(Asset& a) {
     }
 }
 
+// Calls `take(line, number)` for every line that is neither blank nor a '#' comment.
+template <typename Take>
+void forEachLine(const std::string& text, Take take) {
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        const std::string line = trim(raw);
+        if (!line.empty() && line[0] != '#') {
+            take(line, lineNo);
+        }
+    }
+}
+
 }  // namespace
 
 std::string Asset::option(const std::string& key, const std::string& fallback) const {
@@ -123,15 +138,7 @@ std::string Asset::label() const {
 
 std::vector<Asset> parseList(const std::string& text) {
     std::vector<Asset> out;
-    std::istringstream in(text);
-    std::string raw;
-    int lineNo = 0;
-    while (std::getline(in, raw)) {
-        ++lineNo;
-        const std::string line = trim(raw);
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
+    forEachLine(text, [&out](const std::string& line, int lineNo) {
         const auto bar = line.find(" | ");
         std::istringstream head(line.substr(0, bar));
         std::string kind, size, group;
@@ -170,7 +177,7 @@ std::vector<Asset> parseList(const std::string& text) {
         if (ids.empty()) {
             a.path = path;
             out.push_back(a);
-            continue;
+            return;
         }
         int first = 0, last = 0;
         if (!parsePair(ids, '-', first, last) || first > last) {
@@ -187,7 +194,7 @@ std::vector<Asset> parseList(const std::string& text) {
             }
             out.push_back(one);
         }
-    }
+    });
     return out;
 }
 
@@ -207,15 +214,7 @@ std::vector<Asset> loadList(const std::string& file) {
 
 std::vector<Entry> loadStrings(const std::string& file) {
     std::vector<Entry> out;
-    std::istringstream in(readFile(file));
-    std::string raw;
-    int lineNo = 0;
-    while (std::getline(in, raw)) {
-        ++lineNo;
-        const std::string line = trim(raw);
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
+    forEachLine(readFile(file), [&](const std::string& line, int lineNo) {
         const auto eq = line.find(" =");
         if (eq == std::string::npos || eq == 0) {
             throw std::runtime_error(file + " line " + std::to_string(lineNo) +
@@ -223,7 +222,7 @@ std::vector<Entry> loadStrings(const std::string& file) {
         }
         out.push_back(
             {trim(line.substr(0, eq)), replaceAll(trim(line.substr(eq + 2)), "\\n", "\n")});
-    }
+    });
     return out;
 }
 

@@ -19,13 +19,12 @@
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #ifdef KOVI_HAVE_VORBIS
 #include <vorbis/vorbisenc.h>
 #endif
 
 #include "AssetList.h"
+#include "engine/Dictionary.h"
 
 namespace fs = std::filesystem;
 
@@ -422,20 +421,13 @@ void makeSound(const assets::Asset& a, const fs::path& file) {
 }
 
 void makeStrings(const assets::Asset& a, const fs::path& listDir, const fs::path& file) {
-    pugi::xml_document doc;
-    auto decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    auto plist = doc.append_child("plist");
-    plist.append_attribute("version") = "1.0";
-    auto dict = plist.append_child("dict");
+    eng::PlistDict dict;
     for (const auto& e : assets::loadStrings((listDir / a.option("from")).string())) {
-        dict.append_child("key").text() = e.key.c_str();
-        dict.append_child("string").text() = e.text.c_str();
+        if (!dict.emplace(e.key, e.text).second) {
+            throw std::runtime_error(a.option("from") + ": key " + e.key + " given twice");
+        }
     }
-    if (!doc.save_file(file.c_str(), "\t", pugi::format_default, pugi::encoding_utf8)) {
-        throw std::runtime_error("cannot write " + file.string());
-    }
+    writeBytes(file, eng::plistToXml(dict));
 }
 
 int usage() {
