@@ -130,11 +130,11 @@ void Sequence::update(float t) {
     }
 }
 
-Action* Sequence::clone() const {
+ActionInterval* Sequence::clone() const {
     return create(cloned(actions_));
 }
 
-Action* Sequence::reverse() const {
+ActionInterval* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> out;
     for (auto it = actions_.rbegin(); it != actions_.rend(); ++it)
         out.push_back(static_cast<FiniteTimeAction*>((*it)->reverse()));
@@ -193,11 +193,11 @@ void Spawn::update(float t) {
     }
 }
 
-Action* Spawn::clone() const {
+ActionInterval* Spawn::clone() const {
     return create(cloned(actions_));
 }
 
-Action* Spawn::reverse() const {
+ActionInterval* Spawn::reverse() const {
     std::vector<FiniteTimeAction*> out;
     for (const auto& a : actions_)
         out.push_back(static_cast<FiniteTimeAction*>(a->reverse()));
@@ -247,11 +247,11 @@ void Repeat::update(float t) {
         inner_->update((t * getDuration() - float(completed_) * d) / d);
 }
 
-Action* Repeat::clone() const {
+ActionInterval* Repeat::clone() const {
     return create(static_cast<FiniteTimeAction*>(inner_->clone()), times_);
 }
 
-Action* Repeat::reverse() const {
+ActionInterval* Repeat::reverse() const {
     return create(static_cast<FiniteTimeAction*>(inner_->reverse()), times_);
 }
 
@@ -312,7 +312,7 @@ bool DelayTime::init(float duration) {
     return true;
 }
 
-Action* DelayTime::clone() const {
+ActionInterval* DelayTime::clone() const {
     return create(getDuration());
 }
 
@@ -332,7 +332,7 @@ void CallFunc::update(float) {
         fn_();
 }
 
-Action* CallFunc::clone() const {
+ActionInstant* CallFunc::clone() const {
     return create(fn_);
 }
 
@@ -350,7 +350,7 @@ void CallFuncN::update(float) {
         fn_(target_);
 }
 
-Action* CallFuncN::clone() const {
+ActionInstant* CallFuncN::clone() const {
     return create(fn_);
 }
 
@@ -361,10 +361,10 @@ void Show::update(float) {
     if (target_)
         target_->setVisible(true);
 }
-Action* Show::clone() const {
+ActionInstant* Show::clone() const {
     return create();
 }
-Action* Show::reverse() const {
+ActionInstant* Show::reverse() const {
     return Hide::create();
 }
 
@@ -375,10 +375,10 @@ void Hide::update(float) {
     if (target_)
         target_->setVisible(false);
 }
-Action* Hide::clone() const {
+ActionInstant* Hide::clone() const {
     return create();
 }
-Action* Hide::reverse() const {
+ActionInstant* Hide::reverse() const {
     return Show::create();
 }
 
@@ -389,7 +389,7 @@ void RemoveSelf::update(float) {
     if (target_)
         target_->removeFromParent();
 }
-Action* RemoveSelf::clone() const {
+ActionInstant* RemoveSelf::clone() const {
     return create();
 }
 
@@ -415,10 +415,10 @@ void MoveBy::update(float t) {
         target_->setPosition(start_ + delta_ * t);
 }
 
-Action* MoveBy::clone() const {
+ActionInterval* MoveBy::clone() const {
     return create(getDuration(), delta_);
 }
-Action* MoveBy::reverse() const {
+ActionInterval* MoveBy::reverse() const {
     return create(getDuration(), delta_ * -1);
 }
 
@@ -437,7 +437,7 @@ void MoveTo::startWithTarget(Node* target) {
     delta_ = end_ - start_;
 }
 
-Action* MoveTo::clone() const {
+ActionInterval* MoveTo::clone() const {
     return create(getDuration(), end_);
 }
 
@@ -468,10 +468,10 @@ void JumpBy::update(float t) {
     target_->setPosition(start_ + Vec2(delta_.x * t, y));
 }
 
-Action* JumpBy::clone() const {
+ActionInterval* JumpBy::clone() const {
     return create(getDuration(), delta_, height_, jumps_);
 }
-Action* JumpBy::reverse() const {
+ActionInterval* JumpBy::reverse() const {
     return create(getDuration(), delta_ * -1, height_, jumps_);
 }
 
@@ -487,7 +487,7 @@ void JumpTo::startWithTarget(Node* target) {
     delta_ = end_ - start_;
 }
 
-Action* JumpTo::clone() const {
+ActionInterval* JumpTo::clone() const {
     return create(getDuration(), end_, height_, jumps_);
 }
 
@@ -517,7 +517,7 @@ void ScaleTo::update(float t) {
         target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
 }
 
-Action* ScaleTo::clone() const {
+ActionInterval* ScaleTo::clone() const {
     return create(getDuration(), endX_, endY_);
 }
 
@@ -531,11 +531,11 @@ void ScaleBy::startWithTarget(Node* target) {
     deltaY_ = startY_ * endY_ - startY_;
 }
 
-Action* ScaleBy::clone() const {
+ActionInterval* ScaleBy::clone() const {
     return create(getDuration(), endX_, endY_);
 }
 
-Action* ScaleBy::reverse() const {
+ActionInterval* ScaleBy::reverse() const {
     // A zero factor has no inverse; keep the scale where it is then.
     return create(getDuration(), endX_ != 0 ? 1 / endX_ : 1, endY_ != 0 ? 1 / endY_ : 1);
 }
@@ -565,7 +565,7 @@ void RotateTo::update(float t) {
         target_->setRotation(start_ + delta_ * t);
 }
 
-Action* RotateTo::clone() const {
+ActionInterval* RotateTo::clone() const {
     return create(getDuration(), end_);
 }
 
@@ -589,10 +589,10 @@ void RotateBy::update(float t) {
         target_->setRotation(start_ + delta_ * t);
 }
 
-Action* RotateBy::clone() const {
+ActionInterval* RotateBy::clone() const {
     return create(getDuration(), delta_);
 }
-Action* RotateBy::reverse() const {
+ActionInterval* RotateBy::reverse() const {
     return create(getDuration(), -delta_);
 }
 
@@ -618,27 +618,27 @@ void FadeTo::update(float t) {
         target_->setOpacity(uint8_t(std::lround(float(from_) + (float(to_) - float(from_)) * t)));
 }
 
-Action* FadeTo::clone() const {
+ActionInterval* FadeTo::clone() const {
     return create(getDuration(), to_);
 }
 
 FadeIn* FadeIn::create(float duration) {
     return make<FadeIn>([&](FadeIn& a) { a.init(duration, 255); });
 }
-Action* FadeIn::clone() const {
+ActionInterval* FadeIn::clone() const {
     return create(getDuration());
 }
-Action* FadeIn::reverse() const {
+ActionInterval* FadeIn::reverse() const {
     return FadeOut::create(getDuration());
 }
 
 FadeOut* FadeOut::create(float duration) {
     return make<FadeOut>([&](FadeOut& a) { a.init(duration, 0); });
 }
-Action* FadeOut::clone() const {
+ActionInterval* FadeOut::clone() const {
     return create(getDuration());
 }
-Action* FadeOut::reverse() const {
+ActionInterval* FadeOut::reverse() const {
     return FadeIn::create(getDuration());
 }
 
@@ -668,7 +668,7 @@ void Blink::update(float t) {
     target_->setVisible(std::fmod(t, slice) > slice / 2);
 }
 
-Action* Blink::clone() const {
+ActionInterval* Blink::clone() const {
     return create(getDuration(), times_);
 }
 
@@ -699,10 +699,10 @@ void ProgressFromTo::update(float t) {
         bar_->setPercentage(from_ + (to_ - from_) * t);
 }
 
-Action* ProgressFromTo::clone() const {
+ActionInterval* ProgressFromTo::clone() const {
     return create(getDuration(), from_, to_);
 }
-Action* ProgressFromTo::reverse() const {
+ActionInterval* ProgressFromTo::reverse() const {
     return create(getDuration(), to_, from_);
 }
 

@@ -391,11 +391,11 @@ void Animate::update(float t) {
     }
 }
 
-Action* Animate::clone() const {
+ActionInterval* Animate::clone() const {
     return create(animation_.get());
 }
 
-Action* Animate::reverse() const {
+ActionInterval* Animate::reverse() const {
     std::vector<SpriteFrame*> frames;
     for (auto it = animation_->getFrames().rbegin(); it != animation_->getFrames().rend(); ++it)
         frames.push_back(it->get());

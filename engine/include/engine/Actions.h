@@ -59,6 +59,8 @@ private:
 class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return duration_; }
+    FiniteTimeAction* clone() const override = 0;
+    FiniteTimeAction* reverse() const override { return clone(); }
 
 protected:
     float duration_ = 0;
@@ -67,6 +69,8 @@ protected:
 // Runs in no time: update(1) at its first step.
 class ActionInstant : public FiniteTimeAction {
 public:
+    ActionInstant* clone() const override = 0;
+    ActionInstant* reverse() const override { return clone(); }
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return done_; }
@@ -78,6 +82,8 @@ private:
 // Runs over its duration.
 class ActionInterval : public FiniteTimeAction {
 public:
+    ActionInterval* clone() const override = 0;
+    ActionInterval* reverse() const override { return clone(); }
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return elapsed_ >= duration_ && !firstTick_; }
@@ -101,8 +107,8 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInterval* clone() const override;
+    ActionInterval* reverse() const override;
 
 private:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
@@ -119,8 +125,8 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInterval* clone() const override;
+    ActionInterval* reverse() const override;
 
 private:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
@@ -134,8 +140,8 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInterval* clone() const override;
+    ActionInterval* reverse() const override;
 
 private:
     RefPtr<FiniteTimeAction> inner_;
@@ -162,7 +168,7 @@ class DelayTime final : public ActionInterval {
 public:
     static DelayTime* create(float duration);
     bool init(float duration);
-    Action* clone() const override;
+    ActionInterval* clone() const override;
 };
 using Delay = DelayTime;
 
@@ -173,7 +179,7 @@ public:
     static CallFunc* create(std::function<void()> fn);
     bool init(std::function<void()> fn);
     void update(float t) override;
-    Action* clone() const override;
+    ActionInstant* clone() const override;
 
 private:
     std::function<void()> fn_;
@@ -185,7 +191,7 @@ public:
     static CallFuncN* create(std::function<void(Node*)> fn);
     bool init(std::function<void(Node*)> fn);
     void update(float t) override;
-    Action* clone() const override;
+    ActionInstant* clone() const override;
 
 private:
     std::function<void(Node*)> fn_;
@@ -196,8 +202,8 @@ public:
     static Show* create();
     bool init() { return true; }
     void update(float t) override;
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInstant* clone() const override;
+    ActionInstant* reverse() const override;
 };
 
 class Hide final : public ActionInstant {
@@ -205,8 +211,8 @@ public:
     static Hide* create();
     bool init() { return true; }
     void update(float t) override;
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInstant* clone() const override;
+    ActionInstant* reverse() const override;
 };
 
 // Removes the node from its parent (with cleanup).
@@ -215,7 +221,7 @@ public:
     static RemoveSelf* create();
     bool init() { return true; }
     void update(float t) override;
-    Action* clone() const override;
+    ActionInstant* clone() const override;
 };
 
 // ---- movement and shape
@@ -226,8 +232,8 @@ public:
     bool init(float duration, Vec2 delta);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInterval* clone() const override;
+    ActionInterval* reverse() const override;
 
 protected:
     Vec2 delta_, start_;
@@ -238,7 +244,7 @@ public:
     static MoveTo* create(float duration, Vec2 position);
     bool initTo(float duration, Vec2 position);
     void startWithTarget(Node* target) override;
-    Action* clone() const override;
+    ActionInterval* clone() const override;
 
 private:
     Vec2 end_;
@@ -251,8 +257,8 @@ public:
     bool init(float duration, Vec2 delta, float height, int jumps);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInterval* clone() const override;
+    ActionInterval* reverse() const override;
 
 protected:
     Vec2 delta_, start_;
@@ -264,7 +270,7 @@ class JumpTo final : public JumpBy {
 public:
     static JumpTo* create(float duration, Vec2 position, float height, int jumps);
     void startWithTarget(Node* target) override;
-    Action* clone() const override;
+    ActionInterval* clone() const override;
 
 private:
     Vec2 end_;
@@ -277,7 +283,7 @@ public:
     bool init(float duration, float sx, float sy);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    Action* clone() const override;
+    ActionInterval* clone() const override;
 
 protected:
     float endX_ = 1, endY_ = 1;
@@ -291,8 +297,8 @@ public:
     static ScaleBy* create(float duration, float scale) { return create(duration, scale, scale); }
     static ScaleBy* create(float duration, float sx, float sy);
     void startWithTarget(Node* target) override;
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInterval* clone() const override;
+    ActionInterval* reverse() const override;
 };
 
 // Turns to an angle the short way round.
@@ -302,7 +308,7 @@ public:
     bool init(float duration, float degrees);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    Action* clone() const override;
+    ActionInterval* clone() const override;
 
 private:
     float end_ = 0, start_ = 0, delta_ = 0;
@@ -314,8 +320,8 @@ public:
     bool init(float duration, float degrees);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInterval* clone() const override;
+    ActionInterval* reverse() const override;
 
 private:
     float delta_ = 0, start_ = 0;
@@ -327,7 +333,7 @@ public:
     bool init(float duration, uint8_t opacity);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    Action* clone() const override;
+    ActionInterval* clone() const override;
 
 protected:
     uint8_t to_ = 255, from_ = 255;
@@ -336,15 +342,15 @@ protected:
 class FadeIn final : public FadeTo {
 public:
     static FadeIn* create(float duration);
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInterval* clone() const override;
+    ActionInterval* reverse() const override;
 };
 
 class FadeOut final : public FadeTo {
 public:
     static FadeOut* create(float duration);
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInterval* clone() const override;
+    ActionInterval* reverse() const override;
 };
 
 // Blinks `times` times over the duration. Run to its end, it restores the
@@ -356,7 +362,7 @@ public:
     bool init(float duration, int times);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    Action* clone() const override;
+    ActionInterval* clone() const override;
 
 private:
     int times_ = 1;
@@ -379,8 +385,8 @@ public:
     bool init(float duration, float fromPercent, float toPercent);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInterval* clone() const override;
+    ActionInterval* reverse() const override;
 
 private:
     float from_ = 0, to_ = 100;

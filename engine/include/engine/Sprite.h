@@ -178,8 +178,8 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    Action* clone() const override;
-    Action* reverse() const override;
+    ActionInterval* clone() const override;
+    ActionInterval* reverse() const override;
     Animation* getAnimation() const { return animation_.get(); }
 
 private:
