@@ -60,19 +60,17 @@ void Slider::onExit() {
 }
 
 void Slider::setMinimumValue(float v) {
-    if (!std::isfinite(v))
-        return;
-    min_ = v;
-    max_ = std::max(max_, min_);
-    value_ = std::clamp(value_, min_, max_);
-    layoutValue();
+    setRange(v, std::max(max_, v));
+}
+void Slider::setMaximumValue(float v) {
+    setRange(std::min(min_, v), v);
 }
 
-void Slider::setMaximumValue(float v) {
-    if (!std::isfinite(v))
+void Slider::setRange(float lo, float hi) {
+    if (!std::isfinite(lo) || !std::isfinite(hi))
         return;
-    max_ = v;
-    min_ = std::min(min_, max_);
+    min_ = lo;
+    max_ = hi;
     value_ = std::clamp(value_, min_, max_);
     layoutValue();
 }

@@ -37,12 +37,6 @@ protected:
         scene_->addChild(box_);
         session_.step();
     }
-    void TearDown() override {
-        if (box_->getDelegate())
-            box_->setDelegate(nullptr);
-        WidgetTest::TearDown();
-    }
-
     void focus() {
         session_.backend.tap({200, 120});
         session_.step();

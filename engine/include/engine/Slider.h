@@ -57,6 +57,7 @@ public:
 private:
     bool touchBegan(Touch* touch);
     void touchMoved(Touch* touch);
+    void setRange(float lo, float hi);
     void layoutValue();
 
     Sprite* track_ = nullptr;
