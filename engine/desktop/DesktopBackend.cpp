@@ -120,6 +120,10 @@ struct DesktopBackend::Impl {
         if (videoUp) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
+        // The last one out also closes what SDL opened on the side (its D-Bus link).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+            SDL_Quit();
+        }
     }
 
     Size outputSize() const {
@@ -492,6 +496,8 @@ bool DesktopBackend::open(const WindowConfig& config) {
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Software all the way: else SDL shows the software frame through OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, d.options.softwareRenderer ? "0" : "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         logPrint(LogLevel::Error, kTag, "cannot start the video system: %s", SDL_GetError());
         return false;

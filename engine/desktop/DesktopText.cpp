@@ -45,7 +45,9 @@ int wrappedAlign(HAlign a) {
 }  // namespace
 
 std::optional<FontFace> findCjkFont() {
-    if (!FcInit()) {
+    // A private configuration, freed when done: the lookup runs once per process.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) {
         return std::nullopt;
     }
     // Ask for the packaged CJK font by name, but accept any face that covers
@@ -53,14 +55,16 @@ std::optional<FontFace> findCjkFont() {
     FcPattern* pattern =
         FcNameParse(reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei:lang=zh-cn"));
     if (!pattern) {
+        FcConfigDestroy(config);
         return std::nullopt;
     }
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match) {
+        FcConfigDestroy(config);
         return std::nullopt;
     }
     std::optional<FontFace> face;
@@ -75,6 +79,7 @@ std::optional<FontFace> findCjkFont() {
         face = FontFace{reinterpret_cast<const char*>(file), index};
     }
     FcPatternDestroy(match);
+    FcConfigDestroy(config);
     return face;
 }
 

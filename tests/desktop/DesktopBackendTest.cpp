@@ -173,6 +173,17 @@ private:
     std::vector<std::string> lines_;
 };
 
+// Under AddressSanitizer the GL driver's own leaks (in libraries unloaded
+// before the report, so they cannot be suppressed by name) would hide ours:
+// draw in software there.
+eng::DesktopOptions options() {
+#if defined(__SANITIZE_ADDRESS__)
+    return {.softwareRenderer = true, .hidden = true};
+#else
+    return {.hidden = true};
+#endif
+}
+
 class DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -188,7 +199,7 @@ protected:
     }
 
     eng::DesktopBackend& open(int w, int h) {
-        backend_ = std::make_unique<eng::DesktopBackend>(eng::DesktopOptions{.hidden = true});
+        backend_ = std::make_unique<eng::DesktopBackend>(options());
         eng::WindowConfig config;
         config.width = w;
         config.height = h;
@@ -477,7 +488,7 @@ TEST_F(DesktopTest, MissingSoundDeviceIsReportedOnceAndRunsSilent) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     {
         LogCapture log;
-        eng::DesktopBackend b(eng::DesktopOptions{.hidden = true});
+        eng::DesktopBackend b(options());
         auto& audio = b.audio();
         audio.playMusic("Sound/LOBBY.ogg", true);
         EXPECT_EQ(audio.playEffect("Sound/IDC_LABA.wav", false), 0u);
@@ -534,7 +545,7 @@ TEST_F(DesktopTest, SoundsPlayOnTheDummyDevice) {
         std::fwrite(data.data(), 1, data.size(), f);
         std::fclose(f);
     }
-    eng::DesktopBackend b(eng::DesktopOptions{.hidden = true});
+    eng::DesktopBackend b(options());
     auto& audio = b.audio();
     const unsigned first = audio.playEffect(wav, true);
     const unsigned second = audio.playEffect(wav, false);

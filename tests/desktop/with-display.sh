@@ -3,6 +3,7 @@
 # Xvfb that picks its own free display number (safe with parallel ctest), and
 # with SDL's dummy sound driver unless one is chosen.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 case " $* " in
   *" --gtest_list_tests "*) exec "$@" ;;  # listing the tests needs no display
 esac
