@@ -333,8 +333,9 @@ TEST_F(FullSocketTest, NothingQueuedReachesTheNextConnection) {
         connectToPeer(peer);
         queueUntilBlocked();
         if (serverEnds) {
+            const size_t before = receiver_.reasons().size();
             peer.reset();
-            ASSERT_TRUE(receiver_.waitDisconnects(receiver_.reasons().size() + 1));
+            ASSERT_TRUE(receiver_.waitDisconnects(before + 1));
         } else {
             net_.disconnectServer();
             peer.close();

@@ -140,8 +140,9 @@ TEST(CipherTest, UnflaggedPacketIsReadPlainAndBadSizesAreRefused) {
 
     EXPECT_FALSE(koviUnpackPacket(p.data(), 7, view));
     EXPECT_FALSE(koviUnpackPacket(p.data(), p.size() - 1, view));  // size field disagrees
-    EXPECT_TRUE(koviPackPacket(1, 1, p.data(), 65535 - 7).empty());
-    EXPECT_EQ(koviPackPacket(1, 1, p.data(), 65535 - 8).size(), 65535u);
+    const std::vector<uint8_t> big(65535 - 7);
+    EXPECT_TRUE(koviPackPacket(1, 1, big.data(), big.size()).empty());
+    EXPECT_EQ(koviPackPacket(1, 1, big.data(), big.size() - 1).size(), 65535u);
 }
 
 // Reassembly: whole streams cut at every point come out as the same packets.

@@ -111,9 +111,10 @@ protected:
 
     // Connects to the peer and reads the validation packet.
     void connectToPeer(ScriptedPeer& peer) {
+        const int before = receiver_.connectedCount();
         ASSERT_TRUE(net_.connectServer(peer.host(), peer.port()));
         ASSERT_TRUE(peer.accept());
-        ASSERT_TRUE(receiver_.waitConnected(receiver_.connectedCount() + 1));
+        ASSERT_TRUE(receiver_.waitConnected(before + 1));
         ASSERT_TRUE(peer.expectValidation());
     }
     // Queues a packet as a thread other than the connection thread does.
