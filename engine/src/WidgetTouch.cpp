@@ -1,5 +1,7 @@
 #include "engine/WidgetTouch.h"
 
+#include "engine/EditBox.h"
+
 namespace eng {
 
 bool isShownInTree(const Node* node) {
@@ -23,6 +25,8 @@ void WidgetTouch::setup(std::function<bool(Touch*)> began, std::function<void(To
     listener_ = TouchListener::create();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [began = std::move(began)](Touch* t, Event*) {
+        // As with a phone's keyboard, a touch elsewhere first closes the entry.
+        EditBox::touchBeganAt(t->getLocation());
         return began && began(t);
     };
     auto wrap = [](std::function<void(Touch*)> f) -> std::function<void(Touch*, Event*)> {

@@ -4,6 +4,8 @@
 
 #include "WidgetFixture.h"
 #include "engine/EditBox.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Scale9Sprite.h"
 
 namespace {
@@ -155,6 +157,20 @@ TEST_F(EditBoxTest, TouchElsewhereOrAnotherBoxEndsTheEditing) {
 
     eng::EditBox::touchBeganAt({10, 10});
     EXPECT_EQ(eng::EditBox::getFocused(), nullptr);
+}
+
+TEST_F(EditBoxTest, PressingAButtonEndsTheEditingBeforeTheButtonActs) {
+    picture("ok.png", 40, 20);
+    auto* ok = eng::MenuItemImage::create(
+        "ok.png", "ok.png", [this](eng::MenuItem*) { recorder_.events.push_back("ok"); });
+    ok->setPosition(200, 40);
+    scene_->addChild(eng::Menu::create({ok}));
+    session_.step();
+    focus();
+    type("7");
+    session_.backend.tap({200, 40});
+    session_.step();
+    EXPECT_EQ(recorder_.events, (Events{"begin", "changed:7", "end", "ok"}));
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ public:
     // The handlers capture the widget; they must not run after it is destroyed.
     ~WidgetTouch();
 
-    // A swallowing listener with these handlers (any may be empty).
+    // A swallowing listener with these handlers (any may be empty). A touch
+    // that begins on it outside the focused text box ends that box's editing.
     void setup(std::function<bool(Touch*)> began, std::function<void(Touch*)> moved,
                std::function<void(Touch*)> ended, std::function<void(Touch*)> cancelled);
     // From the widget's onEnter and onExit.
