@@ -30,6 +30,8 @@ void DrawNode::drawSolidRect(Vec2 origin, Vec2 destination, Color4B color) {
 }
 
 void DrawNode::draw(DrawList& out, const Affine& toWorld, uint8_t opacity) {
+    // Widths are in the node's own space, so they scale with it.
+    float scale = std::sqrt(std::fabs(toWorld.a * toWorld.d - toWorld.b * toWorld.c));
     for (const Shape& s : shapes_) {
         DrawCommand c;
         c.kind = s.kind;
@@ -39,7 +41,7 @@ void DrawNode::draw(DrawList& out, const Affine& toWorld, uint8_t opacity) {
         if (s.kind == DrawKind::Line) {
             c.corners[0] = toWorld.apply(s.a);
             c.corners[1] = toWorld.apply(s.b);
-            c.lineWidth = s.width;
+            c.lineWidth = s.width * scale;
         } else {
             Rect r(std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::fabs(s.b.x - s.a.x),
                    std::fabs(s.b.y - s.a.y));

@@ -149,7 +149,7 @@ TEST_F(DrawTest, LinesAndRectanglesFollowTheNodeTransformAndOpacity) {
     EXPECT_EQ(drawn[0]->kind, eng::DrawKind::Line);
     EXPECT_EQ(drawn[0]->corners[0], eng::Vec2(10, 10));
     EXPECT_EQ(drawn[0]->corners[1], eng::Vec2(20, 20));
-    EXPECT_FLOAT_EQ(drawn[0]->lineWidth, 0.6f);
+    EXPECT_FLOAT_EQ(drawn[0]->lineWidth, 1.2f);  // radius 0.3, scaled twice
     EXPECT_EQ(drawn[0]->color, (eng::Color4B{128, 71, 30, 128}));
     EXPECT_EQ(drawn[1]->kind, eng::DrawKind::FilledRect);
     EXPECT_EQ(HeadlessBackend::bounds(*drawn[1]), Rect(10, 10, 8, 4));

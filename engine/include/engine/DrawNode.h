@@ -19,7 +19,7 @@ class DrawNode : public Node {
 public:
     static DrawNode* create();
 
-    // A line of `width` design points.
+    // A line `width` points wide in this node's space.
     void drawLine(Vec2 from, Vec2 to, Color4B color, float width = 1);
     // A line whose half-width is `radius`.
     void drawSegment(Vec2 from, Vec2 to, float radius, Color4B color) {
