@@ -28,7 +28,10 @@ GameRoom::GameRoom() {
     loadMessages();
 }
 
-GameRoom::~GameRoom() = default;
+GameRoom::~GameRoom() {
+    // Results still queued for the main thread find no callback.
+    *callbacks_ = Callbacks{};
+}
 
 GameRoom::SendLock::SendLock(NetEngine* engine) : engine_(engine) {
     if (engine_ != nullptr) {

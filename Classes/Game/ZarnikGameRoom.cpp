@@ -37,6 +37,11 @@ ZarnikGameRoom* ZarnikGameRoom::getInstance() {
     return gZarnikGameRoom;
 }
 
+ZarnikGameRoom::~ZarnikGameRoom() {
+    // Results still queued for the main thread find no callback.
+    *callbacks_ = Callbacks{};
+}
+
 void ZarnikGameRoom::destroyInstance() {
     delete gZarnikGameRoom;
     gZarnikGameRoom = nullptr;

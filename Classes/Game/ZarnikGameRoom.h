@@ -97,6 +97,7 @@ private:
     };
 
     ZarnikGameRoom() = default;
+    ~ZarnikGameRoom();
 
     // Room lock held.
     void onGameFree(const uint8_t* body);
