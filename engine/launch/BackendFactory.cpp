@@ -5,9 +5,7 @@
 
 #include "engine/Log.h"
 
-#if __has_include("engine/HeadlessBackend.h")
 #include "engine/HeadlessBackend.h"
-#endif
 #if KOVI_HAVE_DESKTOP
 #include "engine/DesktopBackend.h"
 #endif
@@ -132,11 +130,9 @@ std::unique_ptr<Backend> makeBackend(const LaunchOptions& options, std::string* 
         return nullptr;
     };
     if (options.headless) {
-#if __has_include("engine/HeadlessBackend.h")
-        return std::make_unique<HeadlessBackend>();
-#else
-        return fail("no headless backend in this build yet");
-#endif
+        return std::make_unique<HeadlessBackend>(
+            Size(static_cast<float>(options.run.window.width),
+                 static_cast<float>(options.run.window.height)));
     }
 #if KOVI_HAVE_DESKTOP
     if (std::string problem = displayProblem(); !problem.empty()) {

@@ -98,11 +98,16 @@ TEST(LaunchOptions, WithoutADisplayTheWindowIsRefusedWithWhatToDo) {
     EXPECT_NE(why.find("--headless"), std::string::npos) << why;
 }
 
-TEST(LaunchOptions, WithADisplayTheWindowIsChosen) {
+TEST(LaunchOptions, WithADisplayTheWindowIsChosenUnlessHeadless) {
     ScopedEnv x11("DISPLAY", ":99");
     auto backend = eng::makeBackend(eng::parseLaunchOptions({}));
     ASSERT_NE(backend, nullptr);
     EXPECT_STREQ(backend->name(), "desktop");
+
+    backend = eng::makeBackend(eng::parseLaunchOptions({"--headless", "--window", "1280x720"}));
+    ASSERT_NE(backend, nullptr);
+    EXPECT_STREQ(backend->name(), "headless");
+    EXPECT_EQ(backend->frameSize(), eng::Size(1280, 720));
 }
 
 }  // namespace

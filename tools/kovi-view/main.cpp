@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/BackendFactory.h"
 #include "engine/Clock.h"
@@ -188,13 +189,16 @@ int timeSprites(eng::Backend& backend, const eng::LaunchOptions& launch, int cou
     ViewApp app(count);
     app.applicationDidFinishLaunching();
     const uint64_t frames = launch.run.frames > 0 ? launch.run.frames : 300;
-    auto* scene = d->getRunningScene();
     d->mainLoop(1.0f / 60);  // the scene enters, pictures load
+    std::vector<eng::Node*> sprites;
+    for (int i = 0; i < count; ++i) {
+        sprites.push_back(d->getRunningScene()->getChildByTag(i));
+    }
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = cpuSeconds();
     for (uint64_t f = 0; f < frames; ++f) {
         for (int i = 0; i < count; ++i) {
-            scene->getChildByTag(i)->setRotation(static_cast<float>((f + i) % 360));
+            sprites[i]->setRotation(static_cast<float>((f + i) % 360));
         }
         d->mainLoop(1.0f / 60);
     }
