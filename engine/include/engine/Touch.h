@@ -20,7 +20,8 @@
 // a swallowing listener that claims it stops it there. A listener whose node is
 // not in the running scene hears nothing (a node removed during a touch gets no
 // further events). A modal listener claims and swallows every touch without a
-// began handler (dialogs over a screen). The back key arrives on release to
+// began handler (dialogs over a screen). Visibility is not checked here: the
+// handler's own hit test decides (widgets test isShownInTree). The back key arrives on release to
 // every key listener of the running scene, topmost first. Main thread only.
 #include <functional>
 #include <list>
