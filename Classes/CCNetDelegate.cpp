@@ -31,7 +31,8 @@ void CCNetDelegate::stopAndJoinThread() {
     std::lock_guard lock(threadMutex_);
     running_.store(false, std::memory_order_release);
     wakeConnectionThread();
-    if (thread_.joinable()) {
+    // From a handler the thread cannot wait for itself; it ends at its next turn.
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
         thread_.join();
     }
 }
@@ -46,8 +47,13 @@ bool CCNetDelegate::connect() {
         return false;
     }
     // The previous thread has been told to stop; it must be gone before the
-    // socket it may still be using is reopened.
+    // socket it may still be using is reopened. A handler on that very thread
+    // cannot wait for it.
     if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            NetLog::getInstance()->log("connect from the ending connection thread refused");
+            return false;
+        }
         thread_.join();
     }
     m_oSocket.setInetAddress(m_oInetAddress);

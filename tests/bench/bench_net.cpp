@@ -30,24 +30,18 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 
-void BM_Encrypt(benchmark::State& state) {
+// Enciphers or deciphers the same buffer over and over.
+template <bool Encrypt>
+void BM_Cipher(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     std::vector<char> buf(n, 'a');
     KoviCipher* c = KoviCipher::getInstance();
     for (auto _ : state) {
-        c->encryptBuffer(buf.data(), static_cast<int>(n));
-        benchmark::DoNotOptimize(buf.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
-}
-
-void BM_Decrypt(benchmark::State& state) {
-    const size_t n = static_cast<size_t>(state.range(0));
-    std::vector<char> buf(n, 'a');
-    KoviCipher* c = KoviCipher::getInstance();
-    for (auto _ : state) {
-        c->decryptBuffer(buf.data(), 0, static_cast<int>(n));
+        if constexpr (Encrypt) {
+            c->encryptBuffer(buf.data(), static_cast<int>(n));
+        } else {
+            c->decryptBuffer(buf.data(), 0, static_cast<int>(n));
+        }
         benchmark::DoNotOptimize(buf.data());
         benchmark::ClobberMemory();
     }
@@ -55,8 +49,8 @@ void BM_Decrypt(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Memcpy)->Arg(256)->Arg(4096)->Arg(65535);
-BENCHMARK(BM_Encrypt)->Arg(256)->Arg(4096)->Arg(65535);
-BENCHMARK(BM_Decrypt)->Arg(256)->Arg(4096)->Arg(65535);
+BENCHMARK(BM_Cipher<true>)->Name("BM_Encrypt")->Arg(256)->Arg(4096)->Arg(65535);
+BENCHMARK(BM_Cipher<false>)->Name("BM_Decrypt")->Arg(256)->Arg(4096)->Arg(65535);
 
 // Notes when each packet reaches the receiver.
 class TimingReceiver : public NetEngineDelegate {

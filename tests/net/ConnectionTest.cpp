@@ -118,11 +118,8 @@ TEST_F(ConnectionTest, SizeFieldBelowHeaderIsABrokenStream) {
     for (uint16_t size : {0, 7}) {
         SCOPED_TRACE(size);
         RecordingReceiver receiver;
-        net_.registDelegate(&receiver);
         ScriptedPeer peer;
-        ASSERT_TRUE(net_.connectServer(peer.host(), peer.port()));
-        ASSERT_TRUE(peer.accept());
-        ASSERT_TRUE(receiver.waitConnected());
+        connectWith(receiver, peer);
         const size_t linesBefore = countContaining(logLines(), "broken stream");
 
         auto bytes = ScriptedPeer::pack(100, 1, {1, 2, 3});
@@ -154,13 +151,8 @@ TEST_F(ConnectionTest, EachEndOfALinkIsReportedOnceWithItsReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.end));
         RecordingReceiver receiver;
-        net_.registDelegate(&receiver);
         ScriptedPeer peer;
-        ASSERT_TRUE(net_.connectServer(peer.host(), peer.port()));
-        ASSERT_TRUE(peer.accept());
-        ASSERT_TRUE(receiver.waitConnected());
-        // Unread data would turn the peer's close into a reset.
-        ASSERT_TRUE(peer.expectValidation());
+        connectWith(receiver, peer);
         switch (c.end) {
             case End::PeerClose:
                 peer.close();

@@ -117,6 +117,15 @@ protected:
         ASSERT_TRUE(receiver_.waitConnected(before + 1));
         ASSERT_TRUE(peer.expectValidation());
     }
+    // Connects with a receiver of the test's own (the fixture's returns afterwards).
+    void connectWith(RecordingReceiver& receiver, ScriptedPeer& peer) {
+        net_.registDelegate(&receiver);
+        ASSERT_TRUE(net_.connectServer(peer.host(), peer.port()));
+        ASSERT_TRUE(peer.accept());
+        ASSERT_TRUE(receiver.waitConnected());
+        // Read it, or the peer's close would become a reset.
+        ASSERT_TRUE(peer.expectValidation());
+    }
     // Queues a packet as a thread other than the connection thread does.
     void sendFromMain(int mainCmd, int subCmd, const std::vector<uint8_t>& body) {
         net_.GetNetThreadMutex();
