@@ -60,11 +60,13 @@ void DesktopAudio::reportMissing(const std::string& path, const char* error) {
     logPrint(LogLevel::Warn, kTag, "cannot load sound %s: %s", path.c_str(), error);
 }
 
-Mix_Music* DesktopAudio::music(const std::string& path) {
+template <typename T, typename Load>
+T* DesktopAudio::cached(std::unordered_map<std::string, T*>& cache, const std::string& path,
+                        Load load) {
     if (!open_) {
         return nullptr;
     }
-    if (auto it = music_.find(path); it != music_.end()) {
+    if (auto it = cache.find(path); it != cache.end()) {
         return it->second;
     }
     const std::string full = FileUtils::instance().fullPathFor(path);
@@ -72,34 +74,22 @@ Mix_Music* DesktopAudio::music(const std::string& path) {
         reportMissing(path, "no such file");
         return nullptr;
     }
-    Mix_Music* m = Mix_LoadMUS(full.c_str());
-    if (!m) {
+    T* loaded = load(full.c_str());
+    if (!loaded) {
         reportMissing(path, Mix_GetError());
         return nullptr;
     }
-    music_.emplace(path, m);
-    return m;
+    cache.emplace(path, loaded);
+    return loaded;
 }
 
+Mix_Music* DesktopAudio::music(const std::string& path) {
+    return cached(music_, path, [](const char* f) { return Mix_LoadMUS(f); });
+}
+
+// Mix_LoadWAV reads OGG too.
 Mix_Chunk* DesktopAudio::chunk(const std::string& path) {
-    if (!open_) {
-        return nullptr;
-    }
-    if (auto it = chunks_.find(path); it != chunks_.end()) {
-        return it->second;
-    }
-    const std::string full = FileUtils::instance().fullPathFor(path);
-    if (full.empty()) {
-        reportMissing(path, "no such file");
-        return nullptr;
-    }
-    Mix_Chunk* c = Mix_LoadWAV(full.c_str());
-    if (!c) {
-        reportMissing(path, Mix_GetError());
-        return nullptr;
-    }
-    chunks_.emplace(path, c);
-    return c;
+    return cached(chunks_, path, [](const char* f) { return Mix_LoadWAV(f); });
 }
 
 void DesktopAudio::preloadMusic(const std::string& path) {

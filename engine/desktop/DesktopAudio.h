@@ -36,6 +36,9 @@ public:
     float effectVolume() const override { return effectVolume_; }
 
 private:
+    // What `cache` holds for `path`, loaded by `load(fullPath)` the first time.
+    template <typename T, typename Load>
+    T* cached(std::unordered_map<std::string, T*>& cache, const std::string& path, Load load);
     Mix_Music* music(const std::string& path);
     Mix_Chunk* chunk(const std::string& path);
     void reportMissing(const std::string& path, const char* error);

@@ -17,6 +17,7 @@
 
 #include "engine/DesktopBackend.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -562,6 +563,13 @@ TEST_F(DesktopTest, SoundsPlayOnTheDummyDevice) {
     EXPECT_TRUE(audio.isMusicPlaying());
     audio.stopMusic();
     EXPECT_FALSE(audio.isMusicPlaying());
+
+    // The client's own OGG music and effects, found by relative path.
+    eng::FileUtils::instance().setSearchPaths({KOVI_SOURCE_DIR "/Resources"});
+    audio.playMusic("Sound/LOBBY.ogg", true);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    EXPECT_NE(audio.playEffect("Sound/SPEEKSOUNDWAV.ogg", false), 0u);
+    EXPECT_EQ(audio.playEffect("Sound/no-such-sound.ogg", false), 0u);
 }
 
 }  // namespace
