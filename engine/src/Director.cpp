@@ -1,5 +1,7 @@
 #include "engine/Director.h"
 
+#include "engine/EditBox.h"
+
 #include <chrono>
 #include <thread>
 
@@ -126,6 +128,10 @@ void Director::deliverInput() {
         Vec2 p = view_.pixelToPoint(e.pixel);
         switch (e.type) {
             case InputEvent::Type::TouchBegan:
+                // A touch outside the focused text box ends its editing before
+                // anything else hears the touch, as the phone's keyboard does.
+                if (dispatcher_.isEnabled())
+                    EditBox::touchBeganAt(p);
                 dispatcher_.touchBegan(0, p);
                 break;
             case InputEvent::Type::TouchMoved:

@@ -7,6 +7,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/Touch.h"
 
 namespace {
 
@@ -155,8 +156,16 @@ TEST_F(EditBoxTest, TouchElsewhereOrAnotherBoxEndsTheEditing) {
     EXPECT_TRUE(other->isEditing());
     EXPECT_EQ(recorder_.events, (Events{"begin", "end"}));
 
-    eng::EditBox::touchBeganAt({10, 10});
+    // A tap on a plain listener, not a widget, ends the editing too.
+    int plain = 0;
+    auto* l = eng::TouchListener::create();
+    l->onTouchBegan = [&](eng::Touch*, eng::Event*) { return ++plain > 0; };
+    scene_->eventDispatcher().addListener(l, scene_);
+    session_.backend.tap({10, 10});
+    session_.step();
+    EXPECT_EQ(plain, 1);
     EXPECT_EQ(eng::EditBox::getFocused(), nullptr);
+    EXPECT_EQ(recorder_.events, (Events{"begin", "end"}));
 }
 
 TEST_F(EditBoxTest, PressingAButtonEndsTheEditingBeforeTheButtonActs) {
