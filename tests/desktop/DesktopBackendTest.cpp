@@ -19,6 +19,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Touch.h"
 
 namespace fs = std::filesystem;
 using eng::Color4B;
@@ -217,11 +218,16 @@ protected:
         return Picture(file);
     }
 
-    std::vector<InputEvent> push(std::initializer_list<SDL_Event> events) {
+    // Puts events in SDL's queue, as the window system would.
+    static void post(std::initializer_list<SDL_Event> events) {
         for (SDL_Event e : events) {
             e.common.timestamp = SDL_GetTicks();
             EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         }
+    }
+
+    std::vector<InputEvent> push(std::initializer_list<SDL_Event> events) {
+        post(events);
         std::vector<InputEvent> out;
         backend_->pollEvents(out);
         return out;
@@ -438,6 +444,51 @@ TEST_F(DesktopTest, TouchesMapToDesignPointsAtTwoWindowSizes) {
         EXPECT_EQ(view.pixelToPoint(events[0].pixel), Vec2(100, 180));
         EXPECT_EQ(view.pixelToPoint(events[1].pixel), Vec2(200, 120));
         EXPECT_EQ(view.pixelToPoint(events[2].pixel), Vec2(300, 60));
+    }
+}
+
+TEST_F(DesktopTest, ListenersHearTouchesInDesignPointsAndTheBackKeyThroughTheDirector) {
+    auto* d = eng::Director::getInstance();
+    for (Size frame : {Size(800, 480), Size(1280, 720)}) {
+        SCOPED_TRACE(frame.width);
+        auto& b = open(static_cast<int>(frame.width), static_cast<int>(frame.height));
+        d->setBackend(&b);
+        d->getView().setDesignResolutionSize(400, 240);
+        std::vector<Vec2> heard;
+        int backs = 0;
+        auto* scene = eng::Scene::create();
+        auto* touch = eng::TouchListener::create();
+        touch->onTouchBegan = [&](eng::Touch* t, eng::Event*) {
+            heard.push_back(t->getLocation());
+            return true;
+        };
+        touch->onTouchMoved = [&](eng::Touch* t, eng::Event*) {
+            heard.push_back(t->getLocation());
+        };
+        touch->onTouchEnded = [&](eng::Touch* t, eng::Event*) {
+            heard.push_back(t->getLocation());
+        };
+        scene->eventDispatcher().addListener(touch, scene);
+        auto* keys = eng::KeyListener::create();
+        keys->onKeyReleased = [&](eng::KeyCode k, eng::Event*) {
+            backs += k == eng::KeyCode::Back;
+        };
+        scene->eventDispatcher().addListener(keys, scene);
+        d->runWithScene(scene);
+        d->mainLoop(1.0f / 64);
+
+        const int w = static_cast<int>(frame.width), h = static_cast<int>(frame.height);
+        post({mouse(SDL_MOUSEBUTTONDOWN, w / 4, h / 4), mouse(SDL_MOUSEMOTION, w / 2, h / 2),
+              mouse(SDL_MOUSEBUTTONUP, 3 * w / 4, 3 * h / 4),
+              key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE)});
+        d->mainLoop(1.0f / 64);
+        EXPECT_EQ(backs, 0);
+        post({key(SDL_KEYUP, SDL_SCANCODE_ESCAPE)});
+        d->mainLoop(1.0f / 64);
+        EXPECT_EQ(heard, (std::vector{Vec2(100, 180), Vec2(200, 120), Vec2(300, 60)}));
+        EXPECT_EQ(backs, 1);
+        d->reset();
+        d->setBackend(nullptr);
     }
 }
 
