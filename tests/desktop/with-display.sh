@@ -18,7 +18,7 @@ number=$(mktemp)
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1200x24 3>"$number" 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -f "$number"' EXIT
-for _ in $(seq 200); do
+for _ in $(seq 500); do  # up to 10 s on a loaded machine
   [ -s "$number" ] && break
   kill -0 $xvfb 2>/dev/null || break
   sleep 0.02
