@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GameMode.h"
 #include "LobbyEngine.h"
 #include "NetEngine.h"
 #include "Probe.h"
@@ -21,6 +22,11 @@ void usage(FILE* out) {
                  "             gift:GAMEID:N, check-in-query, check-in, relief, face:N,\n"
                  "             nickname:TEXT, details, exchange:N, trumpet:TEXT,\n"
                  "             bank-password:NEW, password:NEW\n"
+                 "  game --kind K --seconds S [--bet AREA:AMOUNT]... [--machine-id ID]\n"
+                 "          [--password TEXT]\n"
+                 "    signs a visitor in, plays S seconds in the first room of kind K (108, 109,\n"
+                 "    110), bets in the next betting phase, stands up; exit 0 when a round\n"
+                 "    ended, 2 on a refusal or a lost connection\n"
                  "exit: 0 signed in and lists done, 1 refused, 2 connection lost or time-out\n");
 }
 
@@ -96,6 +102,37 @@ int main(int argc, char** argv) {
         // Let the last connection thread end before the process does.
         NetEngine::getInstance()->waitForConnectionResource(std::chrono::seconds(2));
         return status;
+    }
+    if (mode == "game") {
+        probe::GameArgs game;
+        game.visitor.machineId = "kovi-probe-game";
+        for (; i < argc; ++i) {
+            const std::string a = argv[i];
+            if (a == "--kind") {
+                game.kind = std::atoi(value("--kind"));
+            } else if (a == "--seconds") {
+                game.seconds = std::atof(value("--seconds"));
+            } else if (a == "--bet") {
+                probe::GameBet bet;
+                if (!probe::parseGameBet(value("--bet"), bet)) {
+                    std::fprintf(stderr, "kovi-probe: --bet wants AREA:AMOUNT, AREA 1 to 8\n");
+                    return probe::kExitUsage;
+                }
+                game.bets.push_back(bet);
+            } else if (a == "--machine-id") {
+                game.visitor.machineId = value("--machine-id");
+            } else if (a == "--password") {
+                game.visitor.password = value("--password");
+            } else {
+                std::fprintf(stderr, "kovi-probe: unknown game option %s\n", a.c_str());
+                return probe::kExitUsage;
+            }
+        }
+        if (game.kind < 108 || game.kind > 110 || game.seconds <= 0) {
+            std::fprintf(stderr, "kovi-probe: game needs --kind 108..110 and --seconds above 0\n");
+            return probe::kExitUsage;
+        }
+        return probe::runGame(opt, game);
     }
     std::fprintf(stderr, "kovi-probe: unknown mode %s\n", mode.c_str());
     usage(stderr);
