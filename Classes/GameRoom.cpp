@@ -148,93 +148,76 @@ bool GameRoom::sendRequestLocked(int lastRequest, uint16_t mainCmd, uint16_t sub
     if (m_netEngine == nullptr || m_roomState != ROOM_CONNECTED) {
         return false;
     }
-    m_lastRequest = lastRequest;
+    if (lastRequest != REQ_KEEP) {
+        m_lastRequest = lastRequest;
+    }
     m_netEngine->NetSendData(mainCmd, subCmd, data, static_cast<int>(length));
     return true;
 }
 
-bool GameRoom::logon(CMD_GR_LogonMobile& req) {
+bool GameRoom::sendRequest(int lastRequest, uint16_t mainCmd, uint16_t subCmd, const void* data,
+                           size_t length, const std::function<bool()>& allowed,
+                           const std::function<void()>& sent) {
     NetEngine* engine = engineForRequest();
     if (engine == nullptr) {
         return false;
     }
     SendLock lock(engine);
-    const auto bytes = rec::encode(req);
-    if (!sendRequestLocked(REQ_LOGON, MDM_GR_LOGON, SUB_GR_LOGON_MOBILE, bytes.data(),
-                           bytes.size())) {
+    if (m_roomState != ROOM_CONNECTED || (allowed && !allowed())) {
         return false;
     }
-    m_player.gameId = LobbyEngine::getInstance()->getGameId();
-    m_player.userId = req.userId;
-    m_gameOptionSent = false;
-    // Each visit keeps the rounds of its own game only.
-    clearGameRecords();
+    if (!sendRequestLocked(lastRequest, mainCmd, subCmd, data, length)) {
+        return false;
+    }
+    if (sent) {
+        sent();
+    }
     return true;
+}
+
+bool GameRoom::logon(CMD_GR_LogonMobile& req) {
+    const auto bytes = rec::encode(req);
+    return sendRequest(REQ_LOGON, MDM_GR_LOGON, SUB_GR_LOGON_MOBILE, bytes.data(), bytes.size(), {},
+                       [&] {
+                           m_player.gameId = LobbyEngine::getInstance()->getGameId();
+                           m_player.userId = req.userId;
+                           m_gameOptionSent = false;
+                           // Each visit keeps the rounds of its own game only.
+                           clearGameRecords();
+                       });
 }
 
 bool GameRoom::gameOption(CMD_GF_GameOption& option) {
-    NetEngine* engine = engineForRequest();
-    if (engine == nullptr) {
-        return false;
-    }
-    SendLock lock(engine);
-    if (m_roomState != ROOM_CONNECTED) {
-        return false;
-    }
-    clearGameRecords();
-    m_gameOption = option;
     const auto bytes = rec::encode(option);
-    return sendRequestLocked(REQ_GAME_OPTION, MDM_GF_FRAME, SUB_GF_GAME_OPTION, bytes.data(),
-                             bytes.size());
+    // The server answers with the scene and the whole history again.
+    return sendRequest(REQ_GAME_OPTION, MDM_GF_FRAME, SUB_GF_GAME_OPTION, bytes.data(),
+                       bytes.size(), {}, [&] {
+                           clearGameRecords();
+                           m_gameOption = option;
+                       });
 }
 
 bool GameRoom::reqUserInfo(CMD_GR_ChairUserInfoReq& req) {
-    NetEngine* engine = engineForRequest();
-    if (engine == nullptr) {
-        return false;
-    }
-    SendLock lock(engine);
     const auto bytes = rec::encode(req);
-    if (!sendRequestLocked(REQ_USER_INFO, MDM_GR_USER, SUB_GR_USER_CHAIR_INFO_REQ, bytes.data(),
-                           bytes.size())) {
-        return false;
-    }
-    NetLog::getInstance()->log("GAME ROOM REQ USER INFO: TID(%d), CID(%d)", req.tableId,
-                               req.chairId);
-    return true;
+    return sendRequest(REQ_USER_INFO, MDM_GR_USER, SUB_GR_USER_CHAIR_INFO_REQ, bytes.data(),
+                       bytes.size(), {}, [&] {
+                           NetLog::getInstance()->log("GAME ROOM REQ USER INFO: TID(%d), CID(%d)",
+                                                      req.tableId, req.chairId);
+                       });
 }
 
 bool GameRoom::userStandUp(CMD_GR_UserStandUp& req) {
-    NetEngine* engine = engineForRequest();
-    if (engine == nullptr) {
-        return false;
-    }
-    SendLock lock(engine);
     const auto bytes = rec::encode(req);
-    if (!sendRequestLocked(REQ_STAND_UP, MDM_GR_USER, SUB_GR_USER_STANDUP, bytes.data(),
-                           bytes.size())) {
-        return false;
-    }
-    LobbyEngine::getInstance()->setScore(m_player.score);
-    return true;
+    return sendRequest(REQ_STAND_UP, MDM_GR_USER, SUB_GR_USER_STANDUP, bytes.data(), bytes.size(),
+                       {}, [&] { LobbyEngine::getInstance()->setScore(m_player.score); });
 }
 
 bool GameRoom::userChangeChairReq() {
-    NetEngine* engine = engineForRequest();
-    if (engine == nullptr) {
-        return false;
-    }
-    SendLock lock(engine);
-    return sendRequestLocked(REQ_CHANGE_CHAIR, MDM_GR_USER, SUB_GR_USER_CHAIR_REQ, nullptr, 0);
+    return sendRequest(REQ_CHANGE_CHAIR, MDM_GR_USER, SUB_GR_USER_CHAIR_REQ, nullptr, 0);
 }
 
 bool GameRoom::userReady() {
-    NetEngine* engine = engineForRequest();
-    if (engine == nullptr) {
-        return false;
-    }
-    SendLock lock(engine);
-    return sendRequestLocked(REQ_READY, MDM_GF_FRAME, SUB_GF_USER_READY, nullptr, 0);
+    return sendRequest(REQ_READY, MDM_GF_FRAME, SUB_GF_USER_READY, nullptr, 0);
 }
 
 void GameRoom::getTrumpets(std::vector<CMD_GR_S_SendTrumpet>& out) {

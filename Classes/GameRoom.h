@@ -43,6 +43,8 @@ public:
         REQ_READY = 6,
         REQ_CHANGE_CHAIR = 7,
         REQ_STAND_UP = 8,
+        // The betting requests leave the last request as it was.
+        REQ_KEEP = -2,
     };
     // No disconnect seen yet.
     static constexpr ENUM_DISC_REASON kNoDiscReason = static_cast<ENUM_DISC_REASON>(5);
@@ -142,6 +144,11 @@ protected:
     // Both locks held: sends while connected, else refuses.
     bool sendRequestLocked(int lastRequest, uint16_t mainCmd, uint16_t subCmd, const void* data,
                            size_t length);
+    // Main thread. Takes both locks; when `allowed` (run under them) agrees
+    // and the room is connected, sends and then runs `sent`, still under them.
+    bool sendRequest(int lastRequest, uint16_t mainCmd, uint16_t subCmd, const void* data,
+                     size_t length, const std::function<bool()>& allowed = {},
+                     const std::function<void()>& sent = {});
     // The engine, checked: a request before registNetEngine is a programming error.
     NetEngine* engineForRequest();
 

@@ -106,42 +106,24 @@ bool ZarnikGameRoom::placeJetton(uint8_t jettonArea, int64_t amount) {
     if (!validArea(jettonArea) || amount <= 0) {
         return false;
     }
-    NetEngine* engine = engineForRequest();
-    if (engine == nullptr) {
-        return false;
-    }
-    SendLock lock(engine);
-    int64_t areaTotal = 0;
-    if (m_player.chairId == m_bankerChair || m_gameStatus != GAME_STATUS_PLAY ||
-        amount > m_playerBetLimit || !addChecked(m_allJettons[jettonArea], amount, areaTotal) ||
-        areaTotal > m_areaLimit) {
-        return false;
-    }
     const auto bytes = rec::encode(CMD_C_PlaceJetton{jettonArea, amount});
-    return sendRequestLocked(m_lastRequest, MDM_GF_GAME, SUB_C_PLACE_JETTON, bytes.data(),
-                             bytes.size());
+    return sendRequest(REQ_KEEP, MDM_GF_GAME, SUB_C_PLACE_JETTON, bytes.data(), bytes.size(), [&] {
+        int64_t areaTotal = 0;
+        return m_player.chairId != m_bankerChair && m_gameStatus == GAME_STATUS_PLAY &&
+               amount <= m_playerBetLimit &&
+               addChecked(m_allJettons[jettonArea], amount, areaTotal) && areaTotal <= m_areaLimit;
+    });
 }
 
 bool ZarnikGameRoom::applyBanker() {
-    NetEngine* engine = engineForRequest();
-    if (engine == nullptr) {
-        return false;
-    }
-    SendLock lock(engine);
-    if (m_player.score < m_bankerMinimum || m_player.chairId == m_bankerChair) {
-        return false;
-    }
     // False as well when the room is not connected: nothing went out then.
-    return sendRequestLocked(m_lastRequest, MDM_GF_GAME, SUB_C_APPLY_BANKER, nullptr, 0);
+    return sendRequest(REQ_KEEP, MDM_GF_GAME, SUB_C_APPLY_BANKER, nullptr, 0, [&] {
+        return m_player.score >= m_bankerMinimum && m_player.chairId != m_bankerChair;
+    });
 }
 
 void ZarnikGameRoom::cancelBanker() {
-    NetEngine* engine = engineForRequest();
-    if (engine == nullptr) {
-        return;
-    }
-    SendLock lock(engine);
-    sendRequestLocked(m_lastRequest, MDM_GF_GAME, SUB_C_CANCEL_BANKER, nullptr, 0);
+    sendRequest(REQ_KEEP, MDM_GF_GAME, SUB_C_CANCEL_BANKER, nullptr, 0);
 }
 
 namespace {
