@@ -18,3 +18,11 @@ CMD_CM_SystemMessage CMD_CM_SystemMessage::fromWire(const void* body, size_t siz
     m.length = static_cast<uint16_t>(copied);
     return m;
 }
+
+CMD_GR_S_SendTrumpet& CMD_GR_S_SendTrumpet::operator=(const CMD_GP_SendTrumpet& sent) {
+    sendUserId = sent.userId;
+    value2 = sent.word;
+    nickName = sent.nickName;
+    message = sent.message;
+    return *this;
+}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Protocol/LobbyRecords.h"
 #include "Protocol/RecordCodec.h"
 #include "Protocol/Struct.h"
 
@@ -162,6 +163,10 @@ struct CMD_GR_S_SendTrumpet {
     uint32_t value2 = 0;
     UINT16_STRING<32> nickName;
     UINT16_STRING<128> message;
+
+    // A trumpet the lobby server accepted, as the room's list keeps it: the
+    // digest is not copied and the first two bytes stay as they were.
+    CMD_GR_S_SendTrumpet& operator=(const CMD_GP_SendTrumpet& sent);
 
     KOVI_RECORD_FIELDS(f(0, unread[0]); f(1, unread[1]); f(2, sendUserId); f(6, value2);
                        f(10, nickName); f(74, message);)

@@ -3,6 +3,7 @@
 // must give the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -226,6 +227,28 @@ TEST(GameRoomRecords, SmallRequestsAsTheServerExpectsThem) {
     EXPECT_EQ(l[15 + 62], 'f');
     EXPECT_EQ(l[15 + 64], 0);  // the digest's terminating unit
     EXPECT_EQ(l[81], 'M');
+}
+
+TEST(GameRoomRecords, SentTrumpetBecomesARoomTrumpet) {
+    CMD_GP_SendTrumpet sent;
+    sent.userId = 0x01020304;
+    sent.word = 9;
+    sent.nickName = UINT16_STRING<32>::fromUtf8("Nick");
+    sent.password = UINT16_STRING<33>::fromUtf8("secret-digest");
+    sent.message = UINT16_STRING<128>::fromUtf8("Hello");
+    CMD_GR_S_SendTrumpet t;
+    t.unread[0] = 0xAA;
+    t = sent;
+    const auto b = rec::encode(t);
+    EXPECT_EQ(b[0], 0xAA);
+    EXPECT_EQ(b[2], 0x04);
+    EXPECT_EQ(b[5], 0x01);
+    EXPECT_EQ(b[6], 9);
+    EXPECT_EQ(b[10], 'N');
+    EXPECT_EQ(b[74], 'H');
+    EXPECT_EQ(b[74 + 8], 'o');
+    const std::vector<uint8_t> all(b.begin(), b.end());
+    EXPECT_EQ(std::count(all.begin(), all.end(), uint8_t{'s'}), 0);  // no digest unit
 }
 
 TEST(GameRoomRecords, UserHeadInsideALargerBody) {
