@@ -178,7 +178,8 @@ protected:
         (*callbacks).*slot = std::move(cb);
     }
 
-    // Guards every member of the room and of the derived client.
+    // Guards every member of the room and of the derived client. Lock order:
+    // net-thread mutex, then this, then the lobby mutex; never the other way.
     static std::mutex m_gameRoomLock;
 
     // State shared with the derived client; room lock held.
