@@ -1,0 +1,93 @@
+#include "AccountForm.h"
+
+#include "ShellText.h"
+#include "VisibleRect.h"
+#include "buffAnimation.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/SettingsStore.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+
+namespace account {
+
+bool hasOnlyLettersAndDigits(std::string_view text) {
+    for (const char ch : text) {
+        const bool digit = ch >= '0' && ch <= '9';
+        const bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+        if (!digit && !letter) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool hasAllowedLength(std::string_view text) {
+    return text.size() >= kMinLength && text.size() <= kMaxLength;
+}
+
+std::string digestAscii(const Digest16& digest) {
+    std::string ascii;
+    for (size_t i = 0; i < digest.length(); ++i) {
+        ascii.push_back(static_cast<char>(digest.data[i]));
+    }
+    return ascii;
+}
+
+void storeAccountIdentity(const std::string& account, const Digest16* typedDigest,
+                          const LobbyLogonSuccess& answer) {
+    auto& store = eng::SettingsStore::instance();
+    store.setString("name", account);
+    if (typedDigest != nullptr) {
+        const auto data = shell::digestToData(*typedDigest);
+        store.setData("password", data.data(), data.size());
+        store.setString("UserPasswordASCII", digestAscii(*typedDigest));
+    }
+    store.setString("userNickname", answer.nickName.toUtf8());
+    // The store keeps ints; ids above INT32_MAX come back as the same bits.
+    store.setInt("id", static_cast<int>(answer.userId));
+    store.setInt("gameId", static_cast<int>(answer.gameId));
+    store.flush();
+    store.setBool("logoutBtn", true);
+    store.setBool("UserOrVisitorSinin", true);
+    store.setString("loginTitle", shell::stringsText("username"));
+    store.flush();
+}
+
+void swallowTouches(eng::Node* node) {
+    auto* listener = eng::TouchListener::create();
+    listener->setModal(true);
+    node->eventDispatcher().addListener(listener, node);
+}
+
+eng::Layer* createProtectLayer(eng::Color4B color, int spinnerZ) {
+    auto* layer = eng::LayerColor::create(color);
+    auto* spinner = buffAnimation::create();
+    spinner->setPosition(VisibleRect::center());
+    layer->addChild(spinner, spinnerZ);
+    swallowTouches(layer);
+    return layer;
+}
+
+eng::Sprite* createPromptBox(const std::string& text, const PromptLook& look,
+                             std::function<void()> onConfirm) {
+    auto* box = eng::Sprite::create("loginPage/dialogBox.png");
+    auto* label =
+        eng::Label::create(text, "", 10, look.textArea, eng::HAlign::Center, eng::VAlign::Center);
+    if (look.whiteText) {
+        label->setTextColor({255, 255, 255, 255});
+    }
+    label->setPosition(look.textAt);
+    box->addChild(label);
+    auto* ok =
+        eng::MenuItemImage::create("common/sureItem.png", "common/sureItem-1.png",
+                                   [confirm = std::move(onConfirm)](eng::MenuItem*) { confirm(); });
+    ok->setPosition(look.buttonAt);
+    auto* menu = eng::Menu::create({ok});
+    menu->setPosition(0, 0);
+    box->addChild(menu, look.menuZ);
+    return box;
+}
+
+}  // namespace account

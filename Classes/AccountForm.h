@@ -1,0 +1,59 @@
+#pragma once
+// What the account sign-in and registration dialogs share: the rule for
+// typed names and passwords, the identity kept after an accepted account
+// sign-in, and their modal pieces (busy layer, prompt box). Main thread.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "Protocol/LobbyRecords.h"
+#include "engine/Types.h"
+
+namespace eng {
+class Layer;
+class Node;
+class Sprite;
+}  // namespace eng
+
+namespace account {
+
+constexpr size_t kMinLength = 6;
+constexpr size_t kMaxLength = 16;
+// Characters a text box takes (the name and password rules count bytes).
+constexpr int kBoxCharacters = 16;
+
+// Only ASCII letters and digits; every byte of a multi-byte character fails.
+bool hasOnlyLettersAndDigits(std::string_view text);
+// 6 to 16 bytes.
+bool hasAllowedLength(std::string_view text);
+
+// The digest as the 32 ASCII digits kept under "UserPasswordASCII".
+std::string digestAscii(const Digest16& digest);
+
+// Writes the identity of an accepted account sign-in or registration:
+// "name", "userNickname", "id", "gameId", "logoutBtn", "UserOrVisitorSinin",
+// "loginTitle", and, when `typedDigest` is given, "password" (66 bytes) and
+// "UserPasswordASCII". The identity is flushed before the sign-in marks.
+void storeAccountIdentity(const std::string& account, const Digest16* typedDigest,
+                          const LobbyLogonSuccess& answer);
+
+// A node that takes every touch that reaches it.
+void swallowTouches(eng::Node* node);
+
+// A full-screen layer of `color` holding the busy spinner at the centre;
+// it takes every touch.
+eng::Layer* createProtectLayer(eng::Color4B color, int spinnerZ);
+
+// "loginPage/dialogBox.png" with `text` in a `textArea` box at `textAt` and
+// a confirm button at `buttonAt` in a menu at `menuZ` (box coordinates).
+struct PromptLook {
+    eng::Size textArea;
+    eng::Vec2 textAt;
+    eng::Vec2 buttonAt;
+    int menuZ = 1;
+    bool whiteText = false;
+};
+eng::Sprite* createPromptBox(const std::string& text, const PromptLook& look,
+                             std::function<void()> onConfirm);
+
+}  // namespace account
