@@ -121,7 +121,7 @@ int Server::listen(const std::string& host, uint16_t port, Service* service, std
 
 void Server::start() {
     running_ = true;
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] { loop(); });
 }
 
 void Server::stop() {
@@ -144,6 +144,12 @@ std::vector<Connection*> Server::connectionsOf(const Service* service) const {
 
 void Server::run() {
     running_ = true;
+    loop();
+}
+
+// Ends once stop() has cleared running_, even when it did so before the
+// loop's first turn.
+void Server::loop() {
     std::vector<pollfd> fds;
     while (running_) {
         fds.clear();

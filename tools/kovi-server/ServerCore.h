@@ -100,6 +100,7 @@ private:
         std::string label;
     };
 
+    void loop();
     void acceptFrom(size_t listener);
     void readFrom(Connection& c);
     void flush(Connection& c);
