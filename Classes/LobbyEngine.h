@@ -39,7 +39,9 @@ public:
     static LobbyEngine* getInstance();
     static void destroyInstance();
 
-    // Tests and tools may make their own; screens use getInstance().
+    // Tests and tools may make their own; screens use getInstance(). A client
+    // of its own must outlive the transport's connection thread (end the
+    // transport first, or register another receiver while no connection runs).
     LobbyEngine();
     ~LobbyEngine();
     LobbyEngine(const LobbyEngine&) = delete;
