@@ -127,13 +127,22 @@ TEST_F(Fixture, WrongVisitorPasswordIsRefusedWithTheServersText) {
 
 TEST_F(Fixture, ARequestWhileTheTransportIsHeldIsRefused) {
     ASSERT_TRUE(signIn("machine-C"));
-    ASSERT_TRUE(net.connectServer("127.0.0.1", port));  // someone else holds the transport
+    // Someone else (a game room) holds the transport.
+    struct Other final : NetEngineDelegate {
+        void onServerConnected() override {}
+        void onServerDisconnected(ENUM_DISC_REASON) override {}
+        void onServerMessageReceived(int, int, char* body, int) override { delete[] body; }
+    } other;
+    net.registDelegate(&other);
+    ASSERT_TRUE(net.connectServer("127.0.0.1", port));
     CMD_GP_QueryCheckIn q;
     q.userId = lobby.getUserId();
     EXPECT_FALSE(lobby.queryCheckIn(q, "127.0.0.1", port));
     EXPECT_EQ(lobby.getLobbyState(), LobbyEngine::LOBBY_IDLE);
     EXPECT_EQ(lobby.getPendingOp(), LOBBY_OP_NONE);
     net.disconnectServer();
+    ASSERT_TRUE(transportFree());
+    lobby.registNetEngine(&net);
 }
 
 TEST_F(Fixture, SecondRequestWhilePendingChangesNothing) {

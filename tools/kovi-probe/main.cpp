@@ -99,8 +99,10 @@ int main(int argc, char** argv) {
         if (status == probe::kExitOk && !services.empty()) {
             status = probe::runServices(opt, services, bankPassword, deadline);
         }
-        // Let the last connection thread end before the process does.
+        // Let the last connection thread end (and be joined) before the process does.
         NetEngine::getInstance()->waitForConnectionResource(std::chrono::seconds(2));
+        NetEngine::destroyInstance();
+        LobbyEngine::destroyInstance();
         return status;
     }
     if (mode == "game") {
