@@ -60,6 +60,20 @@ uint32_t parseGameId(const Name16& text) {
     return v > 0xFFFFFFFFull ? 0 : static_cast<uint32_t>(v);
 }
 
+// Moves a positive amount from one of the account's purses to the other.
+bool moveGold(AccountStore& store, uint32_t userId, int64_t amount, int64_t Account::*from,
+              int64_t Account::*to) {
+    return amount > 0 && store.update(userId, [&](Account& a) {
+        int64_t sum;
+        if (a.*from < amount || !addChecked(a.*to, amount, sum)) {
+            return false;
+        }
+        a.*from -= amount;
+        a.*to = sum;
+        return true;
+    });
+}
+
 int64_t dayNumber() {
     using namespace std::chrono;
     return duration_cast<hours>(system_clock::now().time_since_epoch()).count() / 24;
@@ -231,16 +245,8 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
             if (!req) {
                 return false;
             }
-            const int64_t amount = req->score;
-            const bool ok = amount > 0 && accounts_.update(req->userId, [&](Account& a) {
-                int64_t bank;
-                if (a.gold < amount || !addChecked(a.bankGold, amount, bank)) {
-                    return false;
-                }
-                a.gold -= amount;
-                a.bankGold = bank;
-                return true;
-            });
+            const bool ok =
+                moveGold(accounts_, req->userId, req->score, &Account::gold, &Account::bankGold);
             if (ok) {
                 insureDone("deposit", req->userId, "The gold is in the bank.");
             } else {
@@ -258,16 +264,8 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
                 insureFail("withdrawal", req->userId, "The bank password is wrong.");
                 return true;
             }
-            const int64_t amount = req->score;
-            const bool ok = amount > 0 && accounts_.update(req->userId, [&](Account& acc) {
-                int64_t gold;
-                if (acc.bankGold < amount || !addChecked(acc.gold, amount, gold)) {
-                    return false;
-                }
-                acc.bankGold -= amount;
-                acc.gold = gold;
-                return true;
-            });
+            const bool ok =
+                moveGold(accounts_, req->userId, req->score, &Account::bankGold, &Account::gold);
             if (ok) {
                 insureDone("withdrawal", req->userId, "The gold is taken out.");
             } else {
