@@ -70,9 +70,11 @@ eng::Layer* createProtectLayer(eng::Color4B color, int spinnerZ) {
     return layer;
 }
 
-eng::Sprite* createPromptBox(const std::string& text, const PromptLook& look,
+eng::Sprite* createPromptBox(const std::string& text,
+                             const std::function<PromptLook(eng::Size)>& place,
                              std::function<void()> onConfirm) {
     auto* box = eng::Sprite::create("loginPage/dialogBox.png");
+    const PromptLook look = place(box->getContentSize());
     auto* label =
         eng::Label::create(text, "", 10, look.textArea, eng::HAlign::Center, eng::VAlign::Center);
     if (look.whiteText) {

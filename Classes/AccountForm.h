@@ -45,7 +45,8 @@ void swallowTouches(eng::Node* node);
 eng::Layer* createProtectLayer(eng::Color4B color, int spinnerZ);
 
 // "loginPage/dialogBox.png" with `text` in a `textArea` box at `textAt` and
-// a confirm button at `buttonAt` in a menu at `menuZ` (box coordinates).
+// a confirm button at `buttonAt` in a menu at `menuZ`; `look` places them in
+// the box's coordinates from its size.
 struct PromptLook {
     eng::Size textArea;
     eng::Vec2 textAt;
@@ -53,7 +54,8 @@ struct PromptLook {
     int menuZ = 1;
     bool whiteText = false;
 };
-eng::Sprite* createPromptBox(const std::string& text, const PromptLook& look,
+eng::Sprite* createPromptBox(const std::string& text,
+                             const std::function<PromptLook(eng::Size)>& look,
                              std::function<void()> onConfirm);
 
 }  // namespace account

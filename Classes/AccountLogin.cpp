@@ -213,17 +213,7 @@ void AccountLogin::rejistFun() {
 
 void AccountLogin::fun() {
     setInputEnabled(true);
-    if (getChildByTag(kTagPrompt)) {
-        return;
-    }
-    const eng::Size s = eng::Sprite::create("loginPage/dialogBox.png")->getContentSize();
-    auto* box = account::createPromptBox(
-        shell::stringsText("DefaultPrompt"),
-        {{100, 40}, {s.width / 2, s.height / 2 + 20}, {s.width / 2, s.height / 3 - 10}, 1},
-        [this] { menuBackCallBack(); });
-    box->setPosition(VisibleRect::center());
-    account::swallowTouches(box);
-    addChild(box, 3, kTagPrompt);
+    showPrompt(shell::stringsText("DefaultPrompt"), false);
 }
 
 void AccountLogin::onLogonLobbyClick(const char* account, const char* password) {
@@ -304,16 +294,27 @@ void AccountLogin::delayUpdate(float) {
 
 void AccountLogin::connectFail(const char* text) {
     removeChildByTag(kTagProtect);
+    showPrompt(text, true);
+}
+
+void AccountLogin::showPrompt(const std::string& text, bool failure) {
+    // At most one prompt: a later failure shows nothing new.
     if (getChildByTag(kTagPrompt)) {
         return;
     }
-    const eng::Size s = eng::Sprite::create("loginPage/dialogBox.png")->getContentSize();
     auto* box = account::createPromptBox(
-        text, {{100, 40}, {s.width / 2, s.height / 2 + 20}, {s.width / 2, s.height / 2 - 25}, 10},
+        text,
+        [failure](eng::Size s) -> account::PromptLook {
+            const float buttonY = failure ? s.height / 2 - 25 : s.height / 3 - 10;
+            return {{100, 40},
+                    {s.width / 2, s.height / 2 + 20},
+                    {s.width / 2, buttonY},
+                    failure ? 10 : 1};
+        },
         [this] { menuBackCallBack(); });
     box->setPosition(VisibleRect::center());
     account::swallowTouches(box);
-    addChild(box, 10, kTagPrompt);
+    addChild(box, failure ? 10 : 3, kTagPrompt);
 }
 
 void AccountLogin::menuBackCallBack() {

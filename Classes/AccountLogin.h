@@ -61,6 +61,8 @@ public:
 private:
     void buildDialog();
     void sendLogon(const Digest16& digest);
+    // The failure prompt (z 10) or the input prompt (z 3), tag 1.
+    void showPrompt(const std::string& text, bool failure);
     eng::Node* checkMark() const;
 
     eng::EditBox* account_ = nullptr;   // children of the pop box

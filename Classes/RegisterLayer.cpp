@@ -168,14 +168,16 @@ void RegisterLayer::createPromptLayer(const char* text) {
     removeChildByTag(kTagPrompt);
     auto* layer = eng::Layer::create();
     account::swallowTouches(layer);
-    const eng::Size s = eng::Sprite::create("loginPage/dialogBox.png")->getContentSize();
-    auto* box = account::createPromptBox(text,
-                                         {{138, 40},
-                                          {s.width / 2, s.height / 3 * 2 - 20},
-                                          {s.width / 2, s.height / 3 - 10},
-                                          1,
-                                          true},
-                                         [this] { closePromptLayer(); });
+    auto* box = account::createPromptBox(
+        text,
+        [](eng::Size s) -> account::PromptLook {
+            return {{138, 40},
+                    {s.width / 2, s.height / 3 * 2 - 20},
+                    {s.width / 2, s.height / 3 - 10},
+                    1,
+                    true};
+        },
+        [this] { closePromptLayer(); });
     box->setPosition(VisibleRect::center());
     layer->addChild(box, 3);
     addChild(layer, 3, kTagPrompt);
