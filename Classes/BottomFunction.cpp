@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "LobbyEngine.h"
+#include "LobbyLayout.h"
 #include "Protocol/Encoding.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
@@ -18,22 +19,9 @@
 
 namespace {
 
-eng::Sprite* addPicture(eng::Node* parent, const char* file, eng::Vec2 at, int z,
-                        eng::Vec2 anchor = {0.5f, 0.5f}) {
-    auto* s = eng::Sprite::create(file);
-    s->setAnchorPoint(anchor);
-    s->setPosition(at);
-    parent->addChild(s, z);
-    return s;
-}
-
-eng::MenuItemImage* button(const char* normal, const char* selected, eng::Vec2 at,
-                           std::function<void()> handler) {
-    auto* item =
-        eng::MenuItemImage::create(normal, selected, [handler](eng::MenuItem*) { handler(); });
-    item->setPosition(at);
-    return item;
-}
+using lobby::addPicture;
+using lobby::button;
+using lobby::swallowAll;
 
 eng::Label* addText(eng::Node* parent, const std::string& text, eng::Vec2 at, eng::Vec2 anchor,
                     eng::Color3B color = {255, 255, 255}) {
@@ -42,13 +30,6 @@ eng::Label* addText(eng::Node* parent, const std::string& text, eng::Vec2 at, en
     l->setPosition(at);
     l->setColor(color);
     parent->addChild(l, 2);
-    return l;
-}
-
-eng::TouchListener* swallowAll(eng::Node* node) {
-    auto* l = eng::TouchListener::create();
-    l->setModal(true);
-    node->eventDispatcher().addListener(l, node);
     return l;
 }
 
@@ -268,21 +249,9 @@ void BottomFunction::userButtonInit() {
 }
 
 void BottomFunction::NoNetworkConnection() {
-    auto* box = eng::Sprite::create("loginPage/dialogBox.png");
-    box->setPosition(VisibleRect::center());
-    addChild(box, 7);
-    swallowAll(box);
-    const eng::Size s = box->getContentSize();
-    const std::string text =
-        eng::Dictionary::createWithContentsOfFile("fonts/strings.xml").valueForKey("Disconect");
-    auto* label = eng::Label::create(text, "", 10);
-    label->setPosition(s.width / 2, s.height / 2 + 20);
-    box->addChild(label);
-    auto* ok = button("common/sureItem.png", "common/sureItem-1.png",
-                      {s.width / 2, s.height / 2 - 40}, [this, box] { removeNetWork(box); });
-    auto* menu = eng::Menu::create({ok});
-    menu->setPosition(0, 0);
-    box->addChild(menu, 1);
+    // Untagged: the hall's back key goes past it.
+    lobby::disconnectPrompt(this, 7, eng::kInvalidTag, -40,
+                            [this](eng::Node* box) { removeNetWork(box); });
 }
 
 void BottomFunction::removeNetWork(eng::Node* box) {

@@ -6,6 +6,7 @@
 #include "BottomFunction.h"
 #include "Game/ZarnikGameRoom.h"
 #include "LobbyEngine.h"
+#include "LobbyLayout.h"
 #include "LoginScene.h"
 #include "NetEngine.h"
 #include "Protocol/Encoding.h"
@@ -25,24 +26,8 @@
 
 namespace {
 
-std::string stringsText(const char* key) {
-    return eng::Dictionary::createWithContentsOfFile("fonts/strings.xml").valueForKey(key);
-}
-
-eng::Sprite* addPicture(eng::Node* parent, const char* file, eng::Vec2 at, int z) {
-    auto* s = eng::Sprite::create(file);
-    s->setPosition(at);
-    parent->addChild(s, z);
-    return s;
-}
-
-eng::MenuItemImage* button(const char* normal, const char* selected, eng::Vec2 at,
-                           std::function<void()> handler) {
-    auto* item =
-        eng::MenuItemImage::create(normal, selected, [handler](eng::MenuItem*) { handler(); });
-    item->setPosition(at);
-    return item;
-}
+using lobby::addPicture;
+using lobby::button;
 
 bool hasChild(eng::Node* node, int tag) {
     return node != nullptr && node->getChildByTag(tag) != nullptr;
@@ -208,7 +193,7 @@ void ModeScene::build() {
 }
 
 void ModeScene::showRollingMsg() {
-    rollingLabel_ = eng::Label::create(stringsText("LobbyClass"), "Arial", 12);
+    rollingLabel_ = eng::Label::create(lobby::stringsText("LobbyClass"), "Arial", 12);
     rollingLabel_->setAnchorPoint({0, 0.5f});
     rollingLabel_->setPosition(VisibleRect::right().x - 50, VisibleRect::top().y - 47);
     addChild(rollingLabel_, 1);
@@ -391,22 +376,7 @@ void ModeScene::connectFail() {
     if (getChildByTag(kTagPrompt) != nullptr) {
         return;  // one prompt at a time
     }
-    auto* box = eng::Sprite::create("loginPage/dialogBox.png");
-    box->setPosition(VisibleRect::center());
-    addChild(box, 10, kTagPrompt);
-    const eng::Size s = box->getContentSize();
-    auto* text = eng::Label::create(stringsText("Disconect"), "", 10, {}, eng::HAlign::Center);
-    text->setAnchorPoint({0.5f, 0.5f});
-    text->setPosition(s.width / 2, s.height / 2 + 20);
-    box->addChild(text);
-    auto* ok = button("common/sureItem.png", "common/sureItem-1.png",
-                      {s.width / 2, s.height / 2 - 25}, [this] { menuBackCallBack(); });
-    auto* menu = eng::Menu::create({ok});
-    menu->setPosition(0, 0);
-    box->addChild(menu, 10);
-    auto* swallow = eng::TouchListener::create();
-    swallow->setModal(true);
-    eventDispatcher().addListener(swallow, box);
+    lobby::disconnectPrompt(this, 10, kTagPrompt, -25, [this](eng::Node*) { menuBackCallBack(); });
 }
 
 void ModeScene::menuBackCallBack() {
