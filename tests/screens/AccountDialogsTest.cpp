@@ -297,7 +297,7 @@ TEST_F(AccountDialogs, ToggleEditsAndCancelKeepIsSavePassword) {
     tap(kLoginToggle);
     tap(kLoginCancel);
     EXPECT_FALSE(store().getBool("isSavePassword"));
-    EXPECT_EQ(dialog->getParent(), nullptr);
+    EXPECT_EQ(opener->getChildrenCount(), 0u);
 }
 
 TEST_F(AccountDialogs, SignInInputChecksShowThePromptAndSendNothing) {
