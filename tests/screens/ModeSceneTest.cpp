@@ -262,6 +262,32 @@ TEST_F(HallWithServers, KindWithoutRoomShowsThePromptAndConfirmGoesBack) {
     EXPECT_TRUE(hall->backKeyListening());
 }
 
+TEST_F(HallWithServers, BackKeyWaitsForTheTransportWithoutBlocking) {
+    ScreenWorld world;
+    signIn(world);
+    world.run(ModeScene::createScene());
+    ModeScene* hall = runningHall();
+    // An open game connection holds the one transport.
+    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
+    room->registNetEngine(NetEngine::getInstance());
+    ASSERT_TRUE(room->connect("127.0.0.1", gamePort));
+    ASSERT_TRUE(stepUntil(world, [&] { return room->GetRoomState() == GameRoom::ROOM_CONNECTED; }));
+
+    world.backend().pressBack();
+    const uint64_t frames = world.backend().framesRendered();
+    world.session.advance(0.5f);
+    EXPECT_EQ(runningHall(), hall);
+    EXPECT_GT(world.backend().framesRendered(), frames + 20);  // still drawing
+
+    room->disconnect();
+    ASSERT_TRUE(
+        stepUntil(world, [] { return NetEngine::getInstance()->IsConnectionResourceAvailable(); }));
+    world.session.advance(0.1f);
+    EXPECT_EQ(runningHall(), hall);  // 0.2 s after the transport is free
+    world.session.advance(0.2f);
+    EXPECT_EQ(runningHall(), nullptr);
+}
+
 // The bank as the back key sees it.
 class FakeBank : public eng::Layer, public LobbyBankDialog {
 public:
