@@ -144,7 +144,10 @@ std::string BottomFunction::getPutMoneyStringByInt(long long gold) {
         rest /= 10000;
     }
     std::snprintf(part, sizeof part, "%llu", rest);
-    return (gold < 0 ? "-" : "") + std::string(part) + groups;
+    std::string text = gold < 0 ? "-" : "";
+    text += part;
+    text += groups;
+    return text;
 }
 
 eng::Label* BottomFunction::goldLabel() const {
