@@ -231,7 +231,10 @@ protected:
         auto list = [](const std::vector<int>& v) {
             std::string s = "[";
             for (size_t i = 0; i < v.size(); ++i) {
-                s += (i ? "," : "") + std::to_string(v[i]);
+                if (i) {
+                    s += ',';
+                }
+                s += std::to_string(v[i]);
             }
             return s + "]";
         };
