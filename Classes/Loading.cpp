@@ -10,7 +10,6 @@
 #include "ShellText.h"
 #include "VisibleRect.h"
 #include "VisitorLog.h"
-#include "buffAnimation.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -20,7 +19,6 @@
 #include "engine/ProgressTimer.h"
 #include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
-#include "engine/Touch.h"
 
 namespace {
 
@@ -29,11 +27,7 @@ constexpr int kBarFrames = 6;
 }  // namespace
 
 eng::Scene* Loading::createScene() {
-    auto* scene = eng::Scene::create();
-    if (auto* layer = Loading::create()) {
-        scene->addChild(layer);
-    }
-    return scene;
+    return shell::sceneWith<Loading>();
 }
 
 Loading* Loading::create() {
@@ -162,9 +156,8 @@ void Loading::onRegistOrLogonCallback(CMD_MB_LogonRsp answer) {
 
 void Loading::registListFinCallback() {
     awaitingLobby_ = false;
-    pollUntil([] { return NetEngine::getInstance()->IsConnectionResourceAvailable(); },
-              [] { eng::Director::getInstance()->replaceScene(LoginScene::createScene()); },
-              "waitTransport");
+    shell::whenTransportFree(
+        this, [] { eng::Director::getInstance()->replaceScene(LoginScene::createScene()); });
 }
 
 void Loading::onDisconnectCallback(ENUM_DISC_REASON reason) {
@@ -233,14 +226,7 @@ void Loading::againBtnCallBack() {
 
 void Loading::visitorBtnCallBack() {
     regisitEngine();
-    auto* busy = eng::LayerColor::create({0, 0, 0, 180});
-    auto* spinner = buffAnimation::create();
-    spinner->setPosition(VisibleRect::center());
-    busy->addChild(spinner);
-    auto* swallow = eng::TouchListener::create();
-    swallow->setModal(true);
-    busy->eventDispatcher().addListener(swallow, busy);
-    addChild(busy, 9, kTagBusy);
+    addChild(shell::busyLayer(), 9, kTagBusy);
     auto& store = eng::SettingsStore::instance();
     store.setString("loginTitle", shell::stringsText("visitor"));
     store.setBool("UserOrVisitorSinin", false);

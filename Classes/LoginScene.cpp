@@ -26,12 +26,6 @@ namespace {
 constexpr eng::Color3B kGold{255, 222, 0};
 constexpr float kNicknameWidth = 56;
 
-void swallowTouches(eng::Node* node) {
-    auto* swallow = eng::TouchListener::create();
-    swallow->setModal(true);
-    node->eventDispatcher().addListener(swallow, node);
-}
-
 eng::Label* label(const std::string& text, float size, eng::Vec2 at) {
     auto* l = eng::Label::create(text, "", size);
     l->setPosition(at);
@@ -64,11 +58,7 @@ void storeAcceptedIdentity(const LobbyLogonSuccess& ok, const std::string& nick)
 }  // namespace
 
 eng::Scene* LoginScene::createScene() {
-    auto* scene = eng::Scene::create();
-    if (auto* layer = LoginScene::create()) {
-        scene->addChild(layer);
-    }
-    return scene;
+    return shell::sceneWith<LoginScene>();
 }
 
 LoginScene* LoginScene::create() {
@@ -225,9 +215,8 @@ void LoginScene::beginButtonTo() {
         return;
     }
     leaving_ = true;
-    pollUntil([] { return NetEngine::getInstance()->IsConnectionResourceAvailable(); },
-              [] { eng::Director::getInstance()->replaceScene(ShellHooks::lobbyHallScene()); },
-              "waitTransport");
+    shell::whenTransportFree(
+        this, [] { eng::Director::getInstance()->replaceScene(ShellHooks::lobbyHallScene()); });
 }
 
 void LoginScene::loginConnectFailure(int loginState, const std::string& text) {
@@ -268,7 +257,7 @@ void LoginScene::loginConnectFailure(int loginState, const std::string& text) {
             break;
     }
     box->addChild(menu);
-    swallowTouches(box);
+    shell::swallowTouches(box);
 }
 
 void LoginScene::cancelBtnCallBack() {
@@ -409,7 +398,7 @@ bool ExitGame::init() {
     auto* box = eng::Sprite::create("loginPage/dialogBox.png");
     box->setPosition(VisibleRect::center());
     addChild(box, 100);
-    swallowTouches(this);
+    shell::swallowTouches(this);
     const eng::Size s = box->getContentSize();
     auto* text = eng::Label::create(shell::loginText("isCloseGame"), "", 12, {},
                                     eng::HAlign::Center, eng::VAlign::Top);

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "NetEngine.h"
 #include "Protocol/WireBuffer.h"
+#include "VisibleRect.h"
+#include "buffAnimation.h"
 #include "engine/Audio.h"
 #include "engine/Dictionary.h"
+#include "engine/Director.h"
 #include "engine/SettingsStore.h"
+#include "engine/Touch.h"
 
 namespace shell {
 
@@ -50,6 +55,30 @@ void applyStoredVolumes() {
     const Volumes v = storedVolumes(eng::SettingsStore::instance());
     eng::Audio::instance().setBackgroundMusicVolume(v.music);
     eng::Audio::instance().setEffectsVolume(v.effect);
+}
+
+void swallowTouches(eng::Node* node) {
+    auto* swallow = eng::TouchListener::create();
+    swallow->setModal(true);
+    node->eventDispatcher().addListener(swallow, node);
+}
+
+void setAllInput(bool on) {
+    eng::Director::getInstance()->getEventDispatcher().setEnabled(on);
+}
+
+eng::LayerColor* busyLayer(int spinnerZ) {
+    auto* busy = eng::LayerColor::create({0, 0, 0, 180});
+    auto* spinner = buffAnimation::create();
+    spinner->setPosition(VisibleRect::center());
+    busy->addChild(spinner, spinnerZ);
+    swallowTouches(busy);
+    return busy;
+}
+
+void whenTransportFree(eng::Node* owner, std::function<void()> then) {
+    owner->pollUntil([] { return NetEngine::getInstance()->IsConnectionResourceAvailable(); },
+                     std::move(then), "whenTransportFree");
 }
 
 }  // namespace shell

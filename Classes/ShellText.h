@@ -1,14 +1,18 @@
 #pragma once
 // Small pieces the sign-in screens share: texts of the string files, the
-// stored digest in and out of its 66-byte form, the sound volumes.
+// stored digest in and out of its 66-byte form, the sound volumes, modal
+// touches, the busy layer and the wait for a free transport.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Protocol/LobbyRecords.h"
+#include "engine/Node.h"
 
 namespace eng {
+class LayerColor;
 class SettingsStore;
-}
+}  // namespace eng
 
 namespace shell {
 
@@ -29,5 +33,26 @@ struct Volumes {
 };
 Volumes storedVolumes(const eng::SettingsStore& store);
 void applyStoredVolumes();
+
+// A new scene holding a new T (the screens' createScene).
+template <typename T>
+eng::Scene* sceneWith() {
+    auto* scene = eng::Scene::create();
+    if (auto* layer = T::create()) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+// A listener on `node` that claims and swallows every touch (dialogs).
+void swallowTouches(eng::Node* node);
+// The engine's switch for all input, the back key included.
+void setAllInput(bool on);
+// The protect layer of a request under way: black at opacity 180 with the
+// busy spinner at the visible centre (z `spinnerZ`), swallowing every touch.
+eng::LayerColor* busyLayer(int spinnerZ = 0);
+// Runs `then` on the main thread once the transport holds no connection,
+// testing now and then once per frame; `owner`'s going cancels the wait.
+void whenTransportFree(eng::Node* owner, std::function<void()> then);
 
 }  // namespace shell

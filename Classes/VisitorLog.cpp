@@ -8,7 +8,6 @@
 #include "ShellHooks.h"
 #include "ShellText.h"
 #include "VisibleRect.h"
-#include "buffAnimation.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
@@ -17,19 +16,8 @@
 #include "engine/Scale9Sprite.h"
 #include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
-#include "engine/Touch.h"
 
 namespace {
-
-void swallowTouches(eng::Node* node) {
-    auto* swallow = eng::TouchListener::create();
-    swallow->setModal(true);
-    node->eventDispatcher().addListener(swallow, node);
-}
-
-void setInputEnabled(bool on) {
-    eng::Director::getInstance()->getEventDispatcher().setEnabled(on);
-}
 
 bool allowedPasswordByte(unsigned char b) {
     return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
@@ -106,7 +94,7 @@ bool VisitorLog::init() {
     cancel->setPosition(w / 2 + 60, h / 5.5f);
     box_->addChild(eng::Menu::create({close, ok, cancel}), 2);
 
-    swallowTouches(this);
+    shell::swallowTouches(this);
     return true;
 }
 
@@ -123,18 +111,13 @@ std::string VisitorLog::checkPassword(const std::string& password) {
 }
 
 void VisitorLog::visitorPasswordBtn() {
-    setInputEnabled(false);
+    shell::setAllInput(false);
     const std::string password = passwordBox_->getText();
     if (const std::string error = checkPassword(password); !error.empty()) {
         connectFail(error);
         return;
     }
-    auto* busy = eng::LayerColor::create({0, 0, 0, 180});
-    auto* spinner = buffAnimation::create();
-    spinner->setPosition(VisibleRect::center());
-    busy->addChild(spinner, 4);
-    swallowTouches(busy);
-    addChild(busy, 3, kTagBusy);
+    addChild(shell::busyLayer(4), 3, kTagBusy);
 
     auto* lobby = LobbyEngine::getInstance();
     lobby->registNetEngine(NetEngine::getInstance());
@@ -199,15 +182,14 @@ void VisitorLog::onRegistOrLogonCallback(CMD_MB_LogonRsp answer) {
 
 void VisitorLog::registListFinCallback() {
     awaitingLobby_ = false;
-    setInputEnabled(true);
+    shell::setAllInput(true);
     if (!ShellHooks::lobbyHallScene) {
         eng::debugLog("VisitorLog: the lobby hall is not available");
         removeBusy();
         return;
     }
-    pollUntil([] { return NetEngine::getInstance()->IsConnectionResourceAvailable(); },
-              [] { eng::Director::getInstance()->replaceScene(ShellHooks::lobbyHallScene()); },
-              "waitTransport");
+    shell::whenTransportFree(
+        this, [] { eng::Director::getInstance()->replaceScene(ShellHooks::lobbyHallScene()); });
 }
 
 void VisitorLog::onDisconnectedCallback(ENUM_DISC_REASON reason) {
@@ -222,7 +204,7 @@ void VisitorLog::onDisconnectedCallback(ENUM_DISC_REASON reason) {
 }
 
 void VisitorLog::connectFail(const std::string& text) {
-    setInputEnabled(true);
+    shell::setAllInput(true);
     auto* box = eng::Sprite::create("loginPage/dialogBox.png");
     box->setPosition(VisibleRect::center());
     addChild(box, 20, kTagFailure);
@@ -234,7 +216,7 @@ void VisitorLog::connectFail(const std::string& text) {
                                           [this, box](eng::MenuItem*) { removeDialog(box); });
     ok->setPosition(s.width / 2, s.height / 2 - 20);
     box->addChild(eng::Menu::create({ok}));
-    swallowTouches(box);
+    shell::swallowTouches(box);
 }
 
 void VisitorLog::removeDialog(eng::Node* box) {

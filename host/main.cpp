@@ -18,6 +18,7 @@
 #include "ShellHooks.h"
 #include "engine/BackendFactory.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
 
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
     const char* hostOption = client.lobbyHost.empty() ? nullptr : client.lobbyHost.c_str();
     LobbyAddress::set(lobbyServerHost(hostOption, &settings), kLobbyServerPort);
 
+    eng::FileUtils::instance().setSearchPaths({KOVI_RESOURCE_DIR});
     DesktopHost host(settings);
     host.install();
     installHooks();
