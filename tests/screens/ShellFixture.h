@@ -89,9 +89,11 @@ protected:
         // The next test starts with a free transport and no callbacks of ours.
         NetEngine::getInstance()->disconnectServer();
         NetEngine::getInstance()->waitForConnectionResource(10s);
-        // A request cut short locally leaves the lobby client waiting: start
-        // the next test with a new one.
+        // A request cut short locally leaves the lobby client waiting, and the
+        // transport keeps its last thread until it goes: start the next test
+        // with new ones.
         LobbyEngine::destroyInstance();
+        NetEngine::destroyInstance();
         LobbyEngine::getInstance()->registNetEngine(NetEngine::getInstance());
         server.stop();
         eng::MainThreadQueue::instance().clear();

@@ -146,6 +146,7 @@ protected:
         NetEngine::getInstance()->waitForConnectionResource(5s);
         eng::MainThreadQueue::instance().clear();
         ZarnikGameRoom::destroyInstance();
+        NetEngine::destroyInstance();
         LobbyEngine::getInstance()->registNetEngine(NetEngine::getInstance());
         BackGroundLock::getInstance()->setRunningFront();
         server.stop();
