@@ -12,6 +12,8 @@
 #include "VisitorLog.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/NativeMethods.h"
 
 namespace {
 
@@ -75,6 +77,27 @@ TEST_F(LoginTest, PageShowsTheStoredIdentityAndPlaysTheSignInMusic) {
 TEST_F(LoginTest, WithoutAStoredTitleTheVisitorTextIsShown) {
     show();
     EXPECT_TRUE(backend().drewText(shell::stringsText("visitor")));
+}
+
+TEST_F(LoginTest, NoticeWithoutANetworkShowsTheDialogAndComesBackAfterHalfASecond) {
+    eng::NativeRegistry::instance()
+        .findClass(AndroidClass::kHostClass)
+        ->addMethod("hasNetwork", "()Z",
+                    [](const eng::NativeArgs&) { return eng::NativeValue{false}; });
+    LoginScene* login = show();
+    world.session.step(200);  // the notice button has landed
+    backend().tap({45, 225});
+    world.session.step();
+    ASSERT_NE(login->getChildByTag(LoginScene::kTagFailure), nullptr);
+    EXPECT_TRUE(backend().drewText(shell::loginText("islogout_1")));
+    auto* menu = login->getChildByTag(LoginScene::kTagMenu);
+    auto* notice = static_cast<eng::Menu*>(menu)->itemAt({45, 225});
+    EXPECT_EQ(notice, nullptr) << "switched off";
+    // While the dialog is shown no touch reaches the buttons below it.
+    backend().tap({315, 100});
+    world.session.step(40);
+    EXPECT_NE(runningScreen<LoginScene>(), nullptr);
+    EXPECT_NE(static_cast<eng::Menu*>(menu)->itemAt({45, 225}), nullptr) << "on again";
 }
 
 TEST_F(LoginTest, BackKeyWalksTheDialogsInOrder) {

@@ -69,6 +69,12 @@ TEST_F(VisitorLogTest, ShowsTheDeviceAsTheAccountAndHidesThePassword) {
     world.session.step();
     EXPECT_EQ(box->getText(), "abcdefghij123456");
     EXPECT_FALSE(backend().drewText("abcdef"));
+
+    // Cancel ends the application.
+    box->endEditing();
+    backend().tap(onBox({boxSize().width / 2 + 60, boxSize().height / 5.5f}));
+    world.session.step();
+    EXPECT_TRUE(eng::Director::getInstance()->isEnded());
 }
 
 TEST_F(VisitorLogTest, ABadPasswordSendsNothing) {
