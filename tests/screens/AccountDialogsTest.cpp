@@ -506,6 +506,7 @@ TEST_F(SilentLobby, RequestThatCannotBeSent) {
     eng::ManualClock clock;
     eng::ScopedClock scoped(clock);
     // Another request is still pending: the lobby client takes no second one.
+    LobbyEngine::getInstance()->registNetEngine(NetEngine::getInstance());
     CMD_MB_LogonAccounts pending;
     ASSERT_TRUE(LobbyEngine::getInstance()->logon(pending, "127.0.0.1", peer.port()));
     ASSERT_TRUE(peer.accept());

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "ImageGif.h"
+#include "LobbyEngine.h"
+#include "NetEngine.h"
 #include "ScreenTestUtil.h"
 #include "SetGameVoice.h"
 #include "SingleClass.h"
@@ -59,6 +62,10 @@ TEST(UserClass, AvatarPictureByFaceId) {
 
 TEST(UserClass, StoredIdentityBeforeAnySignIn) {
     ScreenWorld world;
+    // As in a fresh process: no lobby client has signed anyone in yet.
+    ASSERT_TRUE(NetEngine::getInstance()->waitForConnectionResource(std::chrono::seconds(5)));
+    LobbyEngine::destroyInstance();
+    ASSERT_EQ(LobbyEngine::getInstance()->getFaceId(), 65535);
     auto& store = eng::SettingsStore::instance();
     store.setString("visitorNickName", "Guest 7");
     store.setString("userNickname", "Ada");
