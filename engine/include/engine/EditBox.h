@@ -59,6 +59,7 @@ public:
     EditBox();
     // `background` may be nullptr (nothing drawn behind the text).
     static EditBox* create(Size size, Scale9Sprite* background);
+    using Node::init;
     bool init(Size size, Scale9Sprite* background);
     ~EditBox() override;
 

@@ -27,7 +27,8 @@ class MenuItem : public Node {
 public:
     MenuItem();
     static MenuItem* create(MenuCallback callback = {});
-    bool init(MenuCallback callback = {});
+    bool init() override { return init(MenuCallback{}); }
+    bool init(MenuCallback callback);
 
     void setCallback(MenuCallback callback) { callback_ = std::move(callback); }
     virtual void setEnabled(bool enabled) { enabled_ = enabled; }
@@ -57,6 +58,7 @@ public:
     static MenuItemSprite* create(Node* normal, Node* selected, MenuCallback callback = {});
     static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled,
                                   MenuCallback callback = {});
+    using MenuItem::init;
     bool init(Node* normal, Node* selected, Node* disabled, MenuCallback callback);
 
     void setNormalImage(Node* image);
@@ -86,6 +88,7 @@ public:
                                  MenuCallback callback = {});
     static MenuItemImage* create(const std::string& normal, const std::string& selected,
                                  const std::string& disabled, MenuCallback callback = {});
+    using MenuItemSprite::init;
     bool init(const std::string& normal, const std::string& selected, const std::string& disabled,
               MenuCallback callback);
 };
@@ -96,6 +99,7 @@ public:
 class MenuItemToggle : public MenuItem {
 public:
     static MenuItemToggle* create(MenuCallback callback, std::initializer_list<MenuItem*> items);
+    using MenuItem::init;
     bool init(MenuCallback callback, std::initializer_list<MenuItem*> items);
     ~MenuItemToggle() override;
 

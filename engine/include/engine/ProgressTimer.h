@@ -25,6 +25,7 @@ public:
 
     ProgressTimer();
     static ProgressTimer* create(Sprite* sprite);
+    using Node::init;
     bool init(Sprite* sprite);
 
     void setSprite(Sprite* sprite);

@@ -30,6 +30,7 @@ public:
     Slider();
     static Slider* create(const std::string& track, const std::string& progress,
                           const std::string& thumb);
+    using Node::init;
     bool init(const std::string& track, const std::string& progress, const std::string& thumb);
     ~Slider() override;
 
