@@ -185,12 +185,22 @@ void drawShape(SDL_Surface* s, const SDL_Rect& cell, const std::string& shape, C
     }
 }
 
-// The text, as large as fits the cell, white on a dark outline, centred.
-void drawLabel(SDL_Surface* s, const SDL_Rect& cell, const std::string& text, Fonts& fonts) {
+// Backgrounds, boxes and fields hold other pictures and text on the screens,
+// so their file name goes small into the top-left corner instead of the
+// middle; a label chosen in the list is meant to be read and stays centred.
+bool isContainer(const SDL_Rect& cell) {
+    return (cell.w >= 160 && cell.h >= 100) || cell.w >= 4 * cell.h;
+}
+
+// The text white on a dark outline: as large as fits and centred, or small in
+// the corner of a container.
+void drawLabel(SDL_Surface* s, const SDL_Rect& cell, const std::string& text, bool chosen,
+               Fonts& fonts) {
     if (text.empty()) {
         return;
     }
-    int size = std::clamp(cell.h * 2 / 5, 6, 28);
+    const bool corner = !chosen && isContainer(cell);
+    int size = corner ? std::clamp(cell.h / 5, 6, 12) : std::clamp(cell.h * 2 / 5, 6, 28);
     int tw = 0, th = 0;
     for (;; --size) {
         TTF_SizeUTF8(fonts.at(size), text.c_str(), &tw, &th);
@@ -213,7 +223,9 @@ void drawLabel(SDL_Surface* s, const SDL_Rect& cell, const std::string& text, Fo
         throw std::runtime_error(std::string("cannot draw text: ") + TTF_GetError());
     }
     SDL_SetClipRect(s, &cell);
-    SDL_Rect at{cell.x + (cell.w - back->w) / 2, cell.y + (cell.h - back->h) / 2, 0, 0};
+    SDL_Rect at =
+        corner ? SDL_Rect{cell.x + 6, cell.y + 4, 0, 0}
+               : SDL_Rect{cell.x + (cell.w - back->w) / 2, cell.y + (cell.h - back->h) / 2, 0, 0};
     SDL_BlitSurface(back.get(), nullptr, s, &at);
     at = {at.x + outline, at.y + outline, 0, 0};
     SDL_BlitSurface(front.get(), nullptr, s, &at);
@@ -277,7 +289,7 @@ void makePicture(const assets::Asset& a, const fs::path& file, Fonts& fonts) {
             continue;  // a clear picture: touch areas and invisible tracks
         }
         drawShape(s.get(), cell, shape, c, alpha);
-        drawLabel(s.get(), cell, cellLabel(a, i, frames), fonts);
+        drawLabel(s.get(), cell, cellLabel(a, i, frames), !a.option("label").empty(), fonts);
     }
     savePicture(s.get(), file);
 }
