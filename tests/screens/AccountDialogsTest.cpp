@@ -19,6 +19,7 @@
 #include "LobbyServer.h"
 #include "Modules.h"
 #include "NetEngine.h"
+#include "NetworkReset.h"
 #include "Protocol/LobbyCmd.h"
 #include "RegisterLayer.h"
 #include "ScreenTestUtil.h"
@@ -87,7 +88,7 @@ protected:
 
     void TearDown() override {
         eng::Director::getInstance()->getEventDispatcher().setEnabled(true);
-        NetEngine::getInstance()->waitForConnectionResource(5s);
+        testsupport::endNetworkClients();
         server.stop();
         ShellHooks::lobbyHallScene = {};
         LobbyAddress::reset();
@@ -462,12 +463,13 @@ protected:
         tap(kLoginConfirm);
         return dialog;
     }
+    // Outlives the connection thread, which reads the clock until TearDown ends it.
+    eng::ManualClock clock;
+    eng::ScopedClock scopedClock{clock};
     kovitest::ScriptedPeer peer;
 };
 
 TEST_F(SilentLobby, TimeOutAfter35SecondsWithTheInjectableClock) {
-    eng::ManualClock clock;
-    eng::ScopedClock scoped(clock);
     AccountLogin* dialog = confirmTyped();
     ASSERT_TRUE(peer.accept());
     ASSERT_TRUE(peer.expectValidation());
@@ -485,8 +487,6 @@ TEST_F(SilentLobby, TimeOutAfter35SecondsWithTheInjectableClock) {
 }
 
 TEST_F(SilentLobby, ClosingTheDialogCancelsItsTimeOut) {
-    eng::ManualClock clock;
-    eng::ScopedClock scoped(clock);
     AccountLogin* dialog = confirmTyped();
     ASSERT_TRUE(peer.accept());
     dialog->removeFromParent();
@@ -503,8 +503,6 @@ TEST_F(SilentLobby, ClosingTheDialogCancelsItsTimeOut) {
 }
 
 TEST_F(SilentLobby, RequestThatCannotBeSent) {
-    eng::ManualClock clock;
-    eng::ScopedClock scoped(clock);
     // Another request is still pending: the lobby client takes no second one.
     LobbyEngine::getInstance()->registNetEngine(NetEngine::getInstance());
     CMD_MB_LogonAccounts pending;

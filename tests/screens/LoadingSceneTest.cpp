@@ -229,6 +229,8 @@ TEST_F(LoadingTest, EachLostConnectionShowsTheFailureDialog) {
         ASSERT_TRUE(NetEngine::getInstance()->awaitFreshStep());
         clock.advance(61s);
         expectFailureDialog(l, "heartbeat lost");
+        // The connection thread reads this clock until it has ended.
+        ASSERT_TRUE(NetEngine::getInstance()->waitForConnectionResource(10s));
     }
 }
 

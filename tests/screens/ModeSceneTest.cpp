@@ -19,6 +19,7 @@
 #include "ModeScene.h"
 #include "Modules.h"
 #include "NetEngine.h"
+#include "NetworkReset.h"
 #include "Protocol/Encoding.h"
 #include "Protocol/RecordCodec.h"
 #include "ScreenTestUtil.h"
@@ -121,10 +122,7 @@ protected:
 
     void TearDown() override {
         ModeScene::gameSceneFactory = {};
-        if (ZarnikGameRoom::getInstance()->GetRoomState() != GameRoom::ROOM_IDLE) {
-            ZarnikGameRoom::getInstance()->disconnect();
-        }
-        freeTransport();
+        testsupport::endNetworkClients();
         server.stop();
     }
 

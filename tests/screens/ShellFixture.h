@@ -19,6 +19,7 @@
 #include "MainThreadPump.h"
 #include "Modules.h"
 #include "NetEngine.h"
+#include "NetworkReset.h"
 #include "ScreenTestUtil.h"
 #include "ScriptedPeer.h"
 #include "ServerCore.h"
@@ -86,15 +87,9 @@ protected:
     }
 
     void TearDown() override {
-        // The next test starts with a free transport and no callbacks of ours.
-        NetEngine::getInstance()->disconnectServer();
-        NetEngine::getInstance()->waitForConnectionResource(10s);
-        // A request cut short locally leaves the lobby client waiting, and the
-        // transport keeps its last thread until it goes: start the next test
-        // with new ones.
-        LobbyEngine::destroyInstance();
-        NetEngine::destroyInstance();
-        LobbyEngine::getInstance()->registNetEngine(NetEngine::getInstance());
+        // A request cut short locally leaves the lobby client waiting: the
+        // next test starts with new clients.
+        testsupport::endNetworkClients();
         server.stop();
         eng::MainThreadQueue::instance().clear();
         ShellHooks::lobbyHallScene = {};
