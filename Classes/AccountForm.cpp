@@ -1,31 +1,13 @@
 #include "AccountForm.h"
 
 #include "ShellText.h"
-#include "VisibleRect.h"
-#include "buffAnimation.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
-#include "engine/Touch.h"
 
 namespace account {
-
-bool hasOnlyLettersAndDigits(std::string_view text) {
-    for (const char ch : text) {
-        const bool digit = ch >= '0' && ch <= '9';
-        const bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-        if (!digit && !letter) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool hasAllowedLength(std::string_view text) {
-    return text.size() >= kMinLength && text.size() <= kMaxLength;
-}
 
 std::string digestAscii(const Digest16& digest) {
     std::string ascii;
@@ -53,21 +35,6 @@ void storeAccountIdentity(const std::string& account, const Digest16* typedDiges
     store.setBool("UserOrVisitorSinin", true);
     store.setString("loginTitle", shell::stringsText("username"));
     store.flush();
-}
-
-void swallowTouches(eng::Node* node) {
-    auto* listener = eng::TouchListener::create();
-    listener->setModal(true);
-    node->eventDispatcher().addListener(listener, node);
-}
-
-eng::Layer* createProtectLayer(eng::Color4B color, int spinnerZ) {
-    auto* layer = eng::LayerColor::create(color);
-    auto* spinner = buffAnimation::create();
-    spinner->setPosition(VisibleRect::center());
-    layer->addChild(spinner, spinnerZ);
-    swallowTouches(layer);
-    return layer;
 }
 
 eng::Sprite* createPromptBox(const std::string& text,

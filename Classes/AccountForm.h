@@ -17,15 +17,8 @@ class Sprite;
 
 namespace account {
 
-constexpr size_t kMinLength = 6;
-constexpr size_t kMaxLength = 16;
 // Characters a text box takes (the name and password rules count bytes).
 constexpr int kBoxCharacters = 16;
-
-// Only ASCII letters and digits; every byte of a multi-byte character fails.
-bool hasOnlyLettersAndDigits(std::string_view text);
-// 6 to 16 bytes.
-bool hasAllowedLength(std::string_view text);
 
 // The digest as the 32 ASCII digits kept under "UserPasswordASCII".
 std::string digestAscii(const Digest16& digest);
@@ -36,13 +29,6 @@ std::string digestAscii(const Digest16& digest);
 // "UserPasswordASCII". The identity is flushed before the sign-in marks.
 void storeAccountIdentity(const std::string& account, const Digest16* typedDigest,
                           const LobbyLogonSuccess& answer);
-
-// A node that takes every touch that reaches it.
-void swallowTouches(eng::Node* node);
-
-// A full-screen layer of `color` holding the busy spinner at the centre;
-// it takes every touch.
-eng::Layer* createProtectLayer(eng::Color4B color, int spinnerZ);
 
 // "loginPage/dialogBox.png" with `text` in a `textArea` box at `textAt` and
 // a confirm button at `buttonAt` in a menu at `menuZ`; `look` places them in

@@ -84,7 +84,7 @@ bool AccountLogin::init() {
         checkMark()->setVisible(true);
         password_->setText(kRememberedMask);
     }
-    account::swallowTouches(this);
+    shell::swallowTouches(this);
     return true;
 }
 
@@ -189,9 +189,9 @@ void AccountLogin::menuSureCallBack() {
         return;
     }
     const std::string& password = password_->getText();
-    if (!account::hasOnlyLettersAndDigits(confirmedAccount_) ||
-        !account::hasOnlyLettersAndDigits(password) ||
-        !account::hasAllowedLength(confirmedAccount_) || !account::hasAllowedLength(password)) {
+    if (!shell::hasOnlyLettersAndDigits(confirmedAccount_) ||
+        !shell::hasOnlyLettersAndDigits(password) || !shell::hasAllowedLength(confirmedAccount_) ||
+        !shell::hasAllowedLength(password)) {
         fun();
         return;
     }
@@ -208,7 +208,7 @@ void AccountLogin::rejistFun() {
         guard_.wrap([this](ENUM_DISC_REASON r) { onDisconnectedCallback(r); }));
     lobby->registListFinCallback(guard_.wrap([this] { registListFinCallback(); }));
     removeChildByTag(kTagProtect);
-    addChild(account::createProtectLayer({0, 0, 0, 180}, 4), 3, kTagProtect);
+    addChild(shell::busyLayer(4), 3, kTagProtect);
 }
 
 void AccountLogin::fun() {
@@ -313,7 +313,7 @@ void AccountLogin::showPrompt(const std::string& text, bool failure) {
         },
         [this] { menuBackCallBack(); });
     box->setPosition(VisibleRect::center());
-    account::swallowTouches(box);
+    shell::swallowTouches(box);
     addChild(box, failure ? 10 : 3, kTagPrompt);
 }
 
@@ -327,7 +327,7 @@ void AccountLogin::menuRegisCallBack() {
         return;
     }
     if (auto* dialog = RegisterLayer::create()) {
-        account::swallowTouches(dialog);
+        shell::swallowTouches(dialog);
         parent->addChild(dialog, 4, kTagRegister);
     }
     removeFromParent();

@@ -118,8 +118,8 @@ void RegisterLayer::confirmMenuCallBack() {
     for (int i = 0; i < 5; ++i) {
         text[i] = boxes_[i]->getText();
     }
-    const auto length = [&](int i) { return account::hasAllowedLength(text[i]); };
-    const auto chars = [&](int i) { return account::hasOnlyLettersAndDigits(text[i]); };
+    const auto length = [&](int i) { return shell::hasAllowedLength(text[i]); };
+    const auto chars = [&](int i) { return shell::hasOnlyLettersAndDigits(text[i]); };
     const struct {
         bool passed;
         const char* prompt;
@@ -159,7 +159,7 @@ void RegisterLayer::submitInformation(const char* account, const char* password,
 
 void RegisterLayer::createProtectLayer() {
     removeChildByTag(kTagProtect);
-    addChild(account::createProtectLayer({0, 0, 0, 0}, 0), 8, kTagProtect);
+    addChild(shell::busyLayer(0, {0, 0, 0, 0}), 8, kTagProtect);
 }
 
 void RegisterLayer::createPromptLayer(const char* text) {
@@ -167,7 +167,7 @@ void RegisterLayer::createPromptLayer(const char* text) {
     // One prompt at a time: a later one replaces the one before.
     removeChildByTag(kTagPrompt);
     auto* layer = eng::Layer::create();
-    account::swallowTouches(layer);
+    shell::swallowTouches(layer);
     auto* box = account::createPromptBox(
         text,
         [](eng::Size s) -> account::PromptLook {

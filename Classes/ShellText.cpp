@@ -57,6 +57,21 @@ void applyStoredVolumes() {
     eng::Audio::instance().setEffectsVolume(v.effect);
 }
 
+bool hasOnlyLettersAndDigits(std::string_view text) {
+    for (const char ch : text) {
+        const bool digit = ch >= '0' && ch <= '9';
+        const bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+        if (!digit && !letter) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool hasAllowedLength(std::string_view text) {
+    return text.size() >= kMinTypedLength && text.size() <= kMaxTypedLength;
+}
+
 void swallowTouches(eng::Node* node) {
     auto* swallow = eng::TouchListener::create();
     swallow->setModal(true);
@@ -67,8 +82,8 @@ void setAllInput(bool on) {
     eng::Director::getInstance()->getEventDispatcher().setEnabled(on);
 }
 
-eng::LayerColor* busyLayer(int spinnerZ) {
-    auto* busy = eng::LayerColor::create({0, 0, 0, 180});
+eng::LayerColor* busyLayer(int spinnerZ, eng::Color4B color) {
+    auto* busy = eng::LayerColor::create(color);
     auto* spinner = buffAnimation::create();
     spinner->setPosition(VisibleRect::center());
     busy->addChild(spinner, spinnerZ);

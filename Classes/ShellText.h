@@ -4,6 +4,7 @@
 // touches, the busy layer and the wait for a free transport.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Protocol/LobbyRecords.h"
@@ -44,13 +45,21 @@ eng::Scene* sceneWith() {
     return scene;
 }
 
+// The rule for typed names and passwords: 6 to 16 bytes, ASCII letters and
+// digits only (every byte of a multi-byte character fails).
+constexpr size_t kMinTypedLength = 6;
+constexpr size_t kMaxTypedLength = 16;
+bool hasOnlyLettersAndDigits(std::string_view text);
+bool hasAllowedLength(std::string_view text);
+
 // A listener on `node` that claims and swallows every touch (dialogs).
 void swallowTouches(eng::Node* node);
 // The engine's switch for all input, the back key included.
 void setAllInput(bool on);
-// The protect layer of a request under way: black at opacity 180 with the
-// busy spinner at the visible centre (z `spinnerZ`), swallowing every touch.
-eng::LayerColor* busyLayer(int spinnerZ = 0);
+// The protect layer of a request under way: `color` (as a rule black at
+// opacity 180) with the busy spinner at the visible centre (z `spinnerZ`),
+// swallowing every touch.
+eng::LayerColor* busyLayer(int spinnerZ = 0, eng::Color4B color = {0, 0, 0, 180});
 // Runs `then` on the main thread once the transport holds no connection,
 // testing now and then once per frame; `owner`'s going cancels the wait.
 void whenTransportFree(eng::Node* owner, std::function<void()> then);

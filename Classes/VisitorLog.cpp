@@ -17,14 +17,6 @@
 #include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
 
-namespace {
-
-bool allowedPasswordByte(unsigned char b) {
-    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-}
-
-}  // namespace
-
 VisitorLog* VisitorLog::create() {
     return eng::createObject<VisitorLog>();
 }
@@ -99,12 +91,10 @@ bool VisitorLog::init() {
 }
 
 std::string VisitorLog::checkPassword(const std::string& password) {
-    for (unsigned char b : password) {
-        if (!allowedPasswordByte(b)) {
-            return shell::loginText("passwordError_1");
-        }
+    if (!shell::hasOnlyLettersAndDigits(password)) {
+        return shell::loginText("passwordError_1");
     }
-    if (password.size() < kMinPassword || password.size() > kMaxPassword) {
+    if (!shell::hasAllowedLength(password)) {
         return shell::loginText("passwordError");
     }
     return {};

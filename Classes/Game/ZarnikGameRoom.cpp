@@ -196,20 +196,27 @@ void ZarnikGameRoom::EnterBackground() {
 }
 
 void ZarnikGameRoom::EnterForeground() {
-    bool active;
+    NetEngine* engine;
     {
         std::lock_guard<std::mutex> lock(m_gameRoomLock);
-        active = m_netEngine != nullptr && m_gameStatus != -1;
+        engine = m_gameStatus != -1 ? m_netEngine : nullptr;
     }
-    if (!active) {
+    if (engine == nullptr) {
         return;
     }
+    // The connection thread dispatches only under the transport mutex, so
+    // holding it here puts the foreground notice on the main thread before
+    // the scene that answers the repeated game option.
+    engine->GetNetThreadMutex();
     // Asks the server for the scene and the history again; gameOption empties
     // the kept history first.
     CMD_GF_GameOption option;
     gameOption(option);
-    std::lock_guard<std::mutex> lock(m_gameRoomLock);
-    post(callbacks_, &Callbacks::enterForeground, false);
+    {
+        std::lock_guard<std::mutex> lock(m_gameRoomLock);
+        post(callbacks_, &Callbacks::enterForeground, false);
+    }
+    engine->RelNetThreadMutex();
 }
 
 void ZarnikGameRoom::clearGameRecords() {

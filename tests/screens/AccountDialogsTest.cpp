@@ -170,8 +170,8 @@ TEST(AccountRules, LettersDigitsAndLength) {
         {"", true, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(account::hasOnlyLettersAndDigits(c.text), c.characters) << c.text;
-        EXPECT_EQ(account::hasAllowedLength(c.text), c.length) << c.text;
+        EXPECT_EQ(shell::hasOnlyLettersAndDigits(c.text), c.characters) << c.text;
+        EXPECT_EQ(shell::hasAllowedLength(c.text), c.length) << c.text;
     }
 }
 

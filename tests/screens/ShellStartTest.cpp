@@ -15,6 +15,7 @@
 #include "LobbyEngine.h"
 #include "MainThreadPump.h"
 #include "NetEngine.h"
+#include "NetworkReset.h"
 #include "ShellFixture.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -142,12 +143,8 @@ protected:
         server.start();
     }
     void TearDown() override {
-        ZarnikGameRoom::getInstance()->disconnect();
-        NetEngine::getInstance()->waitForConnectionResource(5s);
+        testsupport::endNetworkClients();
         eng::MainThreadQueue::instance().clear();
-        ZarnikGameRoom::destroyInstance();
-        NetEngine::destroyInstance();
-        LobbyEngine::getInstance()->registNetEngine(NetEngine::getInstance());
         BackGroundLock::getInstance()->setRunningFront();
         server.stop();
     }
