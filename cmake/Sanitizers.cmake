@@ -12,3 +12,13 @@ endif()
 if(KOVI_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# RapidJSON 1.1's internal stack adds an offset to its null pointer before the
+# first allocation (fixed upstream, not in Debian's package); UBSan reports it
+# from every file that parses JSON. The check stays on for the rest.
+function(kovi_rapidjson_sources)
+  if(KOVI_SANITIZE STREQUAL "address")
+    set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES COMPILE_OPTIONS -fno-sanitize=pointer-overflow)
+  endif()
+endfunction()
