@@ -1,6 +1,5 @@
 #include "Android/AndroidClass.h"
 
-
 #include "engine/NativeMethods.h"
 
 namespace {

@@ -33,9 +33,8 @@ struct Room {
 
     bool open() {
         room->registNetEngine(NetEngine::getInstance());
-        room->registSubPlaceJettonCallback([this](CMD_S_PlaceJetton bet) {
-            delays.push_back(sinceEpochNs() - bet.jettonScore);
-        });
+        room->registSubPlaceJettonCallback(
+            [this](CMD_S_PlaceJetton bet) { delays.push_back(sinceEpochNs() - bet.jettonScore); });
         if (!room->connect("127.0.0.1", peer.port()) || !peer.accept() ||
             !peer.expectValidation()) {
             return false;
@@ -68,8 +67,8 @@ struct Room {
             CMD_S_PlaceJetton bet{static_cast<uint8_t>(1 + (first + i) % 8), 0,
                                   static_cast<uint16_t>(i % 100), sinceEpochNs()};
             const auto body = rec::encode(bet);
-            const auto packet = koviPackPacket(MDM_GF_GAME, SUB_S_PLACE_JETTON, body.data(),
-                                               body.size());
+            const auto packet =
+                koviPackPacket(MDM_GF_GAME, SUB_S_PLACE_JETTON, body.data(), body.size());
             wire.insert(wire.end(), packet.begin(), packet.end());
         }
         return wire;
