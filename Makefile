@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: run test deps debug asan tsan fuzz bench format
+.PHONY: run test deps debug asan tsan fuzz bench format format-check
 
 JOBS ?= $(shell nproc)
 
@@ -41,3 +41,6 @@ bench: deps
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
