@@ -88,17 +88,63 @@ uint32_t bigEndian32(const unsigned char* p) {
 
 }  // namespace
 
-std::optional<TextureInfo> HeadlessBackend::loadTexture(const std::string& fullPath) {
-    // Signature, then the IHDR chunk: length, "IHDR", width, height (big-endian).
+namespace {
+
+// PNG: the signature, then the IHDR chunk: length, "IHDR", width, height (big-endian).
+bool pngSize(const std::string& bytes, uint32_t& w, uint32_t& h) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 24 ||
+        !std::equal(std::begin(kSignature), std::end(kSignature),
+                    reinterpret_cast<const unsigned char*>(bytes.data())) ||
+        bytes.compare(12, 4, "IHDR") != 0)
+        return false;
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+    w = bigEndian32(head + 16);
+    h = bigEndian32(head + 20);
+    return true;
+}
+
+// JPEG: walk the marker segments to the first start-of-frame, which holds
+// height and width (big-endian 16-bit).
+bool jpegSize(const std::string& bytes, uint32_t& w, uint32_t& h) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return false;
+    size_t at = 2;
+    while (at + 4 <= n) {
+        if (b[at] != 0xFF)
+            return false;
+        const unsigned char marker = b[at + 1];
+        const size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > n)
+                return false;
+            h = uint32_t(b[at + 5]) << 8 | b[at + 6];
+            w = uint32_t(b[at + 7]) << 8 | b[at + 8];
+            return true;
+        }
+        if (length < 2)
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<TextureInfo> HeadlessBackend::loadTexture(const std::string& fullPath) {
+    // Only the size matters here; it stands in the first bytes of a PNG and
+    // within the header segments of a JPEG.
     std::ifstream in(fullPath, std::ios::binary);
-    unsigned char head[24];
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head))
+    std::string bytes(64 * 1024, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    uint32_t w = 0, h = 0;
+    if (!pngSize(bytes, w, h) && !jpegSize(bytes, w, h))
         return std::nullopt;
-    if (!std::equal(std::begin(kSignature), std::end(kSignature), head) ||
-        std::string(reinterpret_cast<char*>(head + 12), 4) != "IHDR")
-        return std::nullopt;
-    uint32_t w = bigEndian32(head + 16), h = bigEndian32(head + 20);
     if (w == 0 || h == 0 || w > 1u << 16 || h > 1u << 16)
         return std::nullopt;
     TextureId id = ++nextTexture_;

@@ -1,5 +1,7 @@
 // Pictures and text: sizes from files, clipping, missing pictures, frames,
 // frame lists, labels and what the headless backend reports as drawn.
+#include <fstream>
+
 #include "EngineTestUtil.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
@@ -28,6 +30,20 @@ TEST_F(Pictures, SpriteSizeFollowsTheContentScaleAndDrawsCentred) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(eng::HeadlessBackend::bounds(*c), eng::Rect(150, 95, 100, 50));
     EXPECT_EQ(c->source, eng::Rect(0, 0, 200, 100));
+}
+
+TEST_F(Pictures, JpegSizeComesFromItsFrameHeader) {
+    // Start of image, an APP0 segment, then a baseline frame of 300 x 120.
+    const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x06, 'J',  'F',  'I',  'F',
+                                  0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x78, 0x01, 0x2C, 0x03};
+    std::ofstream(pics.path() + "/splash.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg), sizeof jpeg);
+    std::ofstream(pics.path() + "/broken.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg), 8);
+    eng::Director::getInstance()->setContentScaleFactor(2);
+    EXPECT_EQ(eng::Sprite::create("splash.jpg")->getContentSize(), eng::Size(150, 60));
+    LogCatcher logs;
+    EXPECT_EQ(eng::Sprite::create("broken.jpg")->getContentSize(), eng::Size(0, 0));
 }
 
 TEST_F(Pictures, RectanglesAreClippedToThePicture) {
