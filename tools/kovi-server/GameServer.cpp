@@ -689,6 +689,9 @@ bool GameModule::start(ServerContext& ctx, std::string& error) {
         }
         it->port = static_cast<uint16_t>(port);
         announceListening("game", it->host, port, kind);
+        GameRoomService* r = room.get();
+        ctx.trumpetListeners.push_back(
+            [r](const CMD_GR_S_SendTrumpet& t) { r->broadcastTrumpet(t); });
         rooms_.push_back(std::move(room));
     }
     ctx.rooms.set(rooms);

@@ -572,6 +572,13 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
 
 bool LobbyModule::start(ServerContext& ctx, std::string& error) {
     service_ = std::make_unique<LobbyService>(ctx.accounts, ctx.rooms);
+    service_->onTrumpet = [&ctx](const CMD_GP_SendTrumpet& sent) {
+        CMD_GR_S_SendTrumpet trumpet;
+        trumpet = sent;
+        for (const auto& listener : ctx.trumpetListeners) {
+            listener(trumpet);
+        }
+    };
     const int port = ctx.server.listen(ctx.lobbyHost, ctx.lobbyPort, service_.get(), &error);
     if (port < 0) {
         return false;

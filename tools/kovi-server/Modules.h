@@ -9,12 +9,14 @@
 // resolved) into the directory; the lobby reads it at every sign-in.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "AccountStore.h"
+#include "Protocol/GameRoomRecords.h"
 #include "ServerCore.h"
 
 namespace kovi::server {
@@ -61,6 +63,9 @@ struct ServerContext {
     RoomDirectory& rooms;
     std::string lobbyHost = "127.0.0.1";
     uint16_t lobbyPort = 8300;
+    // Who hears a trumpet sent through the lobby (the game rooms pass it on to
+    // their players). Called on the server's loop, like every handler.
+    std::vector<std::function<void(const CMD_GR_S_SendTrumpet&)>> trumpetListeners = {};
 };
 
 class Module {
