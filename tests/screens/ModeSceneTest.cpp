@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AccountStore.h"
+#include "Android/AndroidClass.h"
 #include "BottomFunction.h"
 #include "Game/ZarnikGameRoom.h"
 #include "GameServer.h"
@@ -30,6 +31,7 @@
 #include "engine/Dictionary.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/NativeMethods.h"
 #include "engine/SettingsStore.h"
 
 namespace {
@@ -401,6 +403,50 @@ TEST(ModeSceneBackKey, UntaggedNoNetworkPromptIsNotInTheChain) {
     world.backend().pressBack();
     world.session.advance(0.25f);
     EXPECT_EQ(runningHall(), nullptr);
+}
+
+// A host whose network state the test sets; it counts the pages it opens.
+struct NetworkHost {
+    NetworkHost() {
+        auto cls = std::make_shared<eng::NativeObject>();
+        auto inst = std::make_shared<eng::NativeObject>();
+        cls->addMethod("hasNetwork", "()Z",
+                       [this](const eng::NativeArgs&) { return eng::NativeValue{network}; });
+        cls->addMethod("getInstance", "()Lorg/kovi/client/KoviActivity;",
+                       [inst](const eng::NativeArgs&) { return eng::NativeValue{inst}; });
+        for (const char* page : {"gameHelp", "openActivity"}) {
+            inst->addMethod(page, "()V", [this](const eng::NativeArgs&) {
+                ++pages;
+                return eng::NativeValue{};
+            });
+        }
+        eng::NativeRegistry::instance().registerClass(AndroidClass::kHostClass, cls);
+    }
+    ~NetworkHost() { eng::NativeRegistry::instance().unregisterClass(AndroidClass::kHostClass); }
+    bool network = true;
+    int pages = 0;
+};
+
+TEST(BottomBar, PagesAndThePlayersScreenWaitForANetwork) {
+    ScreenWorld world;
+    NetworkHost host;
+    world.run(ModeScene::createScene());
+    BottomFunction* bar = barOf(runningHall());
+    ASSERT_NE(bar, nullptr);
+    const size_t before = bar->getChildrenCount();
+    bar->helpButtonTo();
+    bar->activityButtonTo();
+    bar->userButtonInit();
+    EXPECT_EQ(host.pages, 2);
+    EXPECT_EQ(bar->getChildrenCount(), before) << "no prompt with a network";
+
+    host.network = false;
+    for (auto press : {&BottomFunction::helpButtonTo, &BottomFunction::activityButtonTo,
+                       &BottomFunction::userButtonInit}) {
+        (bar->*press)();
+    }
+    EXPECT_EQ(host.pages, 2) << "no page opens without a network";
+    EXPECT_GT(bar->getChildrenCount(), before) << "the no-network prompt shows";
 }
 
 void storeTrumpets(const std::vector<CMD_GR_S_SendTrumpet>& trumpets) {
