@@ -38,12 +38,13 @@ protected:
         return 0;
     }
 
-    kovi::server::Server server_;
+    // The server goes first (its loop joined) and its services after it.
     kovi::server::AccountStore accounts_;
     kovi::server::RoomDirectory rooms_;
-    kovi::server::ServerContext ctx_{server_, accounts_, rooms_};
     kovi::server::LobbyModule lobby_;
     kovi::server::GameModule game_;
+    kovi::server::Server server_;
+    kovi::server::ServerContext ctx_{server_, accounts_, rooms_};
 };
 
 TEST_F(TrumpetRelay, LobbyTrumpetReachesThePlayersInARoom) {
