@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "GameFixture.h"
@@ -19,10 +20,11 @@ protected:
     void SetUp() override {
         ClientFixture::SetUp();
         rooms_.set({{108, "127.0.0.1", 0}, {109, "127.0.0.1", 0}, {110, "127.0.0.1", 0}});
-        ctx_.lobbyPort = 0;
+        ctx_.emplace(kovi::server::ServerContext{server_, accounts_, rooms_});
+        ctx_->lobbyPort = 0;
         std::string error;
-        ASSERT_TRUE(lobby_.start(ctx_, error)) << error;
-        ASSERT_TRUE(game_.start(ctx_, error)) << error;
+        ASSERT_TRUE(lobby_.start(*ctx_, error)) << error;
+        ASSERT_TRUE(game_.start(*ctx_, error)) << error;
         server_.start();
     }
     void TearDown() override {
@@ -38,13 +40,14 @@ protected:
         return 0;
     }
 
-    // The server goes first (its loop joined) and its services after it.
+    // Declared in this order so the server goes first (its loop joined), and
+    // only then what its handlers use.
     kovi::server::AccountStore accounts_;
     kovi::server::RoomDirectory rooms_;
     kovi::server::LobbyModule lobby_;
     kovi::server::GameModule game_;
+    std::optional<kovi::server::ServerContext> ctx_;
     kovi::server::Server server_;
-    kovi::server::ServerContext ctx_{server_, accounts_, rooms_};
 };
 
 TEST_F(TrumpetRelay, LobbyTrumpetReachesThePlayersInARoom) {
@@ -65,7 +68,7 @@ TEST_F(TrumpetRelay, LobbyTrumpetReachesThePlayersInARoom) {
     ASSERT_TRUE(pumpFor("logon"));
 
     // Another player, in the lobby, blows the trumpet.
-    const std::string cmd = probe + " --lobby 127.0.0.1 --port " + std::to_string(ctx_.lobbyPort) +
+    const std::string cmd = probe + " --lobby 127.0.0.1 --port " + std::to_string(ctx_->lobbyPort) +
                             " --timeout 20 visitor --machine-id relay-sender --then "
                             "trumpet:Hello-rooms > /dev/null";
     const int raw = std::system(cmd.c_str());
