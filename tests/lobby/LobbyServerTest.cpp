@@ -152,6 +152,46 @@ TEST(AccountStore, SavesAndLoadsItsFileOwnerOnly) {
     EXPECT_EQ(b.size(), 3u) << "a bad file changes nothing";
 }
 
+// kovi-server refuses a bad command line before it binds anything. It runs
+// under timeout and on free ports, so a server that starts anyway fails the
+// case instead of hanging it.
+TEST(ServerCommandLine, BadOptionsAndValuesStopTheServer) {
+    const std::string server = std::string(KOVI_BINARY_DIR) + "/tools/kovi-server/kovi-server";
+    if (!std::filesystem::exists(server)) {
+        GTEST_SKIP() << "kovi-server is not built";
+    }
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--game-bet abc", "--game-bet: a number from 1 to 255 expected"},
+        {"--game-bet 0", "--game-bet: a number from 1 to 255 expected"},
+        {"--game-seed -1", "--game-seed: a number from 0 to 4294967295 expected"},
+        {"--game-bet-limit 12x", "--game-bet-limit: a number"},
+        {"--lobby nowhere", "is not ADDR:PORT"},
+        {"--game-rooms 111=127.0.0.1:0", "is not 108, 109 or 110"},
+        {"--no-such-option 1", "unknown option --no-such-option"},
+        {"--game-free", "--game-free needs a value"},
+    };
+    for (const auto& c : cases) {
+        const std::string cmd = "timeout 5 " + server +
+                                " --lobby 127.0.0.1:0 --game-rooms "
+                                "127.0.0.1:0,127.0.0.1:0,127.0.0.1:0 " +
+                                c.args + " 2>&1 >/dev/null";
+        std::FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string said;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) {
+            said += buf;
+        }
+        const int raw = ::pclose(p);
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 64) << c.args << ": " << raw;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.args << ": " << said;
+    }
+}
+
 // Runs kovi-probe against the in-process server; its lines and exit status.
 struct ProbeRun {
     int status = -1;

@@ -114,13 +114,14 @@ int main(int argc, char** argv) {
         } else {
             bool known = false;
             for (auto& m : modules) {
-                if (m->parseOption(opt, value, error)) {
-                    known = true;
-                    break;
-                }
+                known = m->parseOption(opt, value, error);
+                // A module that knows the option may still refuse its value.
                 if (!error.empty()) {
-                    std::fprintf(stderr, "kovi-server: %s: %s\n", opt.c_str(), error.c_str());
+                    std::fprintf(stderr, "kovi-server: %s\n", error.c_str());
                     return 64;
+                }
+                if (known) {
+                    break;
                 }
             }
             if (!known) {
