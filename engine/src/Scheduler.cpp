@@ -160,7 +160,13 @@ void Scheduler::update(float dt) {
         ++t.runs;
         if (t.repeat != kRepeatForever && t.runs > t.repeat)
             t.dead = true;  // before the call, so the callback may arm the key afresh
-        t.callback(since);
+        // Held here for the call: arming the key again from inside replaces
+        // t.callback while this one still runs.
+        Callback running;
+        running.swap(t.callback);
+        running(since);
+        if (!t.callback)
+            t.callback = std::move(running);
     }
     --updating_;
     purge();

@@ -99,6 +99,25 @@ TEST_F(Timers, CallbackMayUnscheduleItselfAndComeBackWithANewInterval) {
     EXPECT_EQ(seen, (std::vector<float>{0.25f, 0.5f, 0.5f}));
 }
 
+TEST_F(Timers, RepeatingCallbackMayArmItsOwnKeyAgain) {
+    // A watchdog that re-arms itself replaces the callback that is running;
+    // what that callback holds must live until it returns.
+    std::vector<std::string> seen;
+    auto arm = [&](auto& self, std::string name) -> void {
+        node()->schedule(
+            [&, name](float) {
+                self(self, name + "+");
+                seen.push_back(name);
+            },
+            0.25f, "watchdog");
+    };
+    arm(arm, std::string(40, 'w'));  // too long for the small-string buffer
+    session.step(16 * 3);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], std::string(40, 'w'));
+    EXPECT_EQ(seen[2], std::string(40, 'w') + "++");
+}
+
 TEST_F(Timers, PauseResumeAndLeavingTheTree) {
     int fired = 0;
     auto* n = node();
