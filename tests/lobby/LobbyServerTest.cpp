@@ -152,6 +152,48 @@ TEST(AccountStore, SavesAndLoadsItsFileOwnerOnly) {
     EXPECT_EQ(b.size(), 3u) << "a bad file changes nothing";
 }
 
+TEST(AccountStore, ABatchSavesTheFileOnceAtItsEnd) {
+    testsupport::TempDir dir;
+    const std::string file = dir / "accounts.json";
+    kovi::server::AccountStore store;
+    store.setAutosave(file);
+    const auto a = store.findOrCreateVisitor("batch-a", "", "d");
+    const auto b = store.findOrCreateVisitor("batch-b", "", "d");
+    // Every save renames a new file into place: the inode tells one from the next.
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    auto savedGold = [&](uint32_t userId) {
+        kovi::server::AccountStore back;
+        std::string error;
+        EXPECT_TRUE(back.load(file, &error)) << error;
+        return back.gold(userId).value_or(-1);
+    };
+    const ino_t before = inode();
+    ASSERT_NE(before, ino_t{0});
+    {
+        const kovi::server::AccountStore::Batch outer(store);
+        ASSERT_TRUE(store.addGold(a.userId, 100));
+        {
+            const kovi::server::AccountStore::Batch inner(store);
+            ASSERT_TRUE(store.addGold(b.userId, -100));
+        }
+        EXPECT_EQ(inode(), before) << "an inner batch leaves the save to the outer one";
+        EXPECT_EQ(savedGold(a.userId), kovi::server::AccountStore::kStartGold);
+    }
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(savedGold(a.userId), kovi::server::AccountStore::kStartGold + 100);
+    EXPECT_EQ(savedGold(b.userId), kovi::server::AccountStore::kStartGold - 100);
+
+    // A batch without a change writes nothing; a change after it saves at once.
+    const ino_t settled = inode();
+    { const kovi::server::AccountStore::Batch idle(store); }
+    EXPECT_EQ(inode(), settled);
+    ASSERT_TRUE(store.addGold(a.userId, 1));
+    EXPECT_EQ(savedGold(a.userId), kovi::server::AccountStore::kStartGold + 101);
+}
+
 // kovi-server refuses a bad command line before it binds anything. It runs
 // under timeout and on free ports, so a server that starts anyway fails the
 // case instead of hanging it.

@@ -205,10 +205,27 @@ void AccountStore::setAutosave(const std::string& path) {
     autosave_ = path;
 }
 
+AccountStore::Batch::Batch(AccountStore& store) : store_(store) {
+    std::lock_guard lock(store_.mutex_);
+    ++store_.batches_;
+}
+
+AccountStore::Batch::~Batch() {
+    std::lock_guard lock(store_.mutex_);
+    if (--store_.batches_ == 0 && store_.unsaved_) {
+        store_.changedLocked();
+    }
+}
+
 void AccountStore::changedLocked() {
     if (autosave_.empty()) {
         return;
     }
+    if (batches_ > 0) {
+        unsaved_ = true;
+        return;
+    }
+    unsaved_ = false;
     std::string error;
     if (!saveLocked(autosave_, &error)) {
         eng::logPrint(eng::LogLevel::Error, "kovi-server", "accounts not saved: %s", error.c_str());

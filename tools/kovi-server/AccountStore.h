@@ -76,6 +76,19 @@ public:
     // When set, every change is saved to this file.
     void setAutosave(const std::string& path);
 
+    // Holds the autosave back while it lives (a round settling many players):
+    // one save at its end when anything changed.
+    class Batch {
+    public:
+        explicit Batch(AccountStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        AccountStore& store_;
+    };
+
 private:
     Account* byIdLocked(uint32_t userId);
     void changedLocked();
@@ -85,6 +98,8 @@ private:
     std::vector<Account> accounts_;
     uint32_t nextUserId_ = 1001;
     std::string autosave_;
+    int batches_ = 0;
+    bool unsaved_ = false;
 };
 
 // Overflow-checked a + b.

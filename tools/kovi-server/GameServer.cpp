@@ -498,25 +498,29 @@ void GameRoomService::enterResult() {
     const int area = mirovel::winIndexToJettonArea(winIndex_) + 1;
 
     bankerWin_ = 0;
-    for (auto& [id, p] : players_) {
-        const int64_t staked = stakesOf(p);
-        const int64_t won = p.stakes[area];
-        // Limits keep these far inside 64 bits: bet and area limits times 40.
-        p.lastWin = won * kOdds[area] - (staked - won);
-        p.lastReturn = won;
-        if (staked == 0) {
-            continue;
+    {
+        // One save of the accounts file for the whole round.
+        const AccountStore::Batch oneSave(accounts_);
+        for (auto& [id, p] : players_) {
+            const int64_t staked = stakesOf(p);
+            const int64_t won = p.stakes[area];
+            // Limits keep these far inside 64 bits: bet and area limits times 40.
+            p.lastWin = won * kOdds[area] - (staked - won);
+            p.lastReturn = won;
+            if (staked == 0) {
+                continue;
+            }
+            int64_t gold = 0;
+            if (!accounts_.addGold(p.userId, p.lastWin, &gold)) {
+                // Its gold changed under the round: it loses what it has.
+                accounts_.addGold(p.userId, -goldOf(p), &gold);
+            }
+            bankerWin_ -= p.lastWin;
         }
-        int64_t gold = 0;
-        if (!accounts_.addGold(p.userId, p.lastWin, &gold)) {
-            // Its gold changed under the round: it loses what it has.
-            accounts_.addGold(p.userId, -goldOf(p), &gold);
-        }
-        bankerWin_ -= p.lastWin;
-    }
-    if (!bankerIsSystem()) {
-        if (!accounts_.addGold(bankerUserId_, bankerWin_)) {
-            accounts_.addGold(bankerUserId_, -accounts_.gold(bankerUserId_).value_or(0));
+        if (!bankerIsSystem()) {
+            if (!accounts_.addGold(bankerUserId_, bankerWin_)) {
+                accounts_.addGold(bankerUserId_, -accounts_.gold(bankerUserId_).value_or(0));
+            }
         }
     }
     bankerTotalWin_ += bankerWin_;
