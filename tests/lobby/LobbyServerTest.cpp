@@ -127,6 +127,14 @@ TEST(AccountStore, SavesAndLoadsItsFileOwnerOnly) {
     ASSERT_TRUE(a.createAccount("bob", "Bobby", "p", "b", 3, 0));
     EXPECT_FALSE(a.createAccount("bob", "x", "p", "b", 0, 0)) << "a taken name";
     ASSERT_TRUE(a.addGold(v.userId, -500));
+    // The day's relief payments and the check-in series outlive a restart.
+    ASSERT_TRUE(a.update(v.userId, [](kovi::server::Account& acc) {
+        acc.reliefDay = 20000;
+        acc.reliefCount = 3;
+        acc.checkInDays = 4;
+        acc.lastCheckInDay = 19999;
+        return true;
+    }));
     EXPECT_FALSE(a.addGold(v.userId, -1'000'000)) << "gold never goes below zero";
     EXPECT_FALSE(a.addGold(v.userId, INT64_MAX)) << "an overflowing sum is refused";
     struct stat st {};
@@ -141,6 +149,10 @@ TEST(AccountStore, SavesAndLoadsItsFileOwnerOnly) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->gold, kovi::server::AccountStore::kStartGold - 500);
     EXPECT_EQ(back->password, "d1");
+    EXPECT_EQ(back->reliefDay, 20000);
+    EXPECT_EQ(back->reliefCount, 3u);
+    EXPECT_EQ(back->checkInDays, 4);
+    EXPECT_EQ(back->lastCheckInDay, 19999);
     // New ids continue after the loaded ones.
     const auto next = b.findOrCreateVisitor("m2", "", "d");
     EXPECT_GT(next.userId, b.findByName("bob")->userId);

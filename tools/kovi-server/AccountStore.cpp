@@ -283,6 +283,8 @@ bool AccountStore::load(const std::string& path, std::string* error) {
         a.bankGold = i64(o, "bank_gold", 0);
         a.checkInDays = static_cast<uint16_t>(i64(o, "check_in_days", 0));
         a.lastCheckInDay = i64(o, "last_check_in_day", -1);
+        a.reliefDay = i64(o, "relief_day", -1);
+        a.reliefCount = static_cast<uint32_t>(i64(o, "relief_count", 0));
         if (o.HasMember("details") && o["details"].IsObject()) {
             for (int t = 1; t <= 9; ++t) {
                 a.details[t] = str(o["details"], std::to_string(t).c_str());
@@ -343,6 +345,10 @@ bool AccountStore::saveLocked(const std::string& path, std::string* error) const
         w.Uint(a.checkInDays);
         w.Key("last_check_in_day");
         w.Int64(a.lastCheckInDay);
+        w.Key("relief_day");
+        w.Int64(a.reliefDay);
+        w.Key("relief_count");
+        w.Uint(a.reliefCount);
         w.Key("details");
         w.StartObject();
         for (int t = 2; t <= 9; ++t) {
