@@ -6,7 +6,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 #include "KoviCipher.h"
 #include "NetLog.h"
@@ -82,37 +82,19 @@ bool NetEngine::disconnectServer() {
     return true;
 }
 
-char* NetEngine::Pack(int mainCmd, int subCmd, const void* data, int length, int& outSize) {
-    if (data == nullptr || length < 0) {
-        length = 0;
-    }
-    if (static_cast<size_t>(length) > kKoviMaxPacketSize - kKoviHeaderSize) {
-        outSize = 0;
-        return nullptr;
-    }
-    outSize = length + static_cast<int>(kKoviHeaderSize);
-    char* buffer = new char[outSize]();
-    KoviCipher* cipher = KoviCipher::getInstance();
-    cipher->setPackInfo(buffer, outSize, mainCmd, subCmd);
-    if (length > 0) {
-        std::memcpy(buffer + kKoviHeaderSize, data, static_cast<size_t>(length));
-    }
-    cipher->encryptBuffer(buffer, outSize);
-    return buffer;
-}
-
 void NetEngine::NetSendData(int mainCmd, int subCmd, const void* data, int length) {
     if (!isConnected()) {
         return;
     }
-    int size = 0;
-    std::unique_ptr<char[]> packet(Pack(mainCmd, subCmd, data, length, size));
-    if (!packet) {
+    const size_t size = data != nullptr && length > 0 ? static_cast<size_t>(length) : 0;
+    const std::vector<uint8_t> packet =
+        koviPackPacket(static_cast<uint16_t>(mainCmd), static_cast<uint16_t>(subCmd), data, size);
+    if (packet.empty()) {
         NetLog::getInstance()->log("NetSendData: %d bytes for %d/%d do not fit a packet", length,
                                    mainCmd, subCmd);
         return;
     }
-    send(packet.get(), static_cast<unsigned int>(size));
+    send(reinterpret_cast<const char*>(packet.data()), static_cast<unsigned int>(packet.size()));
 }
 
 void NetEngine::TCPValidate() {
@@ -200,7 +182,5 @@ void NetEngine::onSendHeartBeat() {
     if (!isConnected()) {
         return;
     }
-    int size = 0;
-    std::unique_ptr<char[]> packet(Pack(0, 0, nullptr, 0, size));
-    send(packet.get(), static_cast<unsigned int>(size));
+    NetSendData(0, 0, nullptr, 0);
 }

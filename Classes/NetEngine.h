@@ -54,9 +54,6 @@ public:
     // Connection thread. Queues the validation packet.
     void TCPValidate();
 
-    // Any thread. A new[] buffer of length + 8 bytes holding the enciphered
-    // packet; the caller releases it with delete[]. Null when too long.
-    static char* Pack(int mainCmd, int subCmd, const void* data, int length, int& outSize);
     // Connection thread. Deciphers and dispatches the packet of size bytes at start.
     void UnPack(char* buffer, int start, int size);
     // Connection thread. Forwards to the receiver.
