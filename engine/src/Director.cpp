@@ -109,6 +109,8 @@ void Director::startAnimation() {
 void Director::applyNextScene() {
     RefPtr<Scene> next = std::move(next_);
     next_ = nullptr;
+    if (next == running_)
+        return;  // pushed over and popped again within one frame: it never left
     if (running_) {
         RefPtr<Scene> old = running_;
         old->onExit();

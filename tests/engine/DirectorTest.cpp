@@ -62,6 +62,21 @@ TEST(Director, ReplacePushPopAndEnd) {
     EXPECT_EQ(log.back(), "exit c");
 }
 
+TEST(Director, SceneChangesUndoneWithinAFrameLeaveTheRunningSceneAlone) {
+    std::vector<std::string> log;  // outlives the session, whose end the scenes log
+    eng::HeadlessSession session;
+    auto* d = eng::Director::getInstance();
+    d->runWithScene(LoggedScene::create(&log, "a"));
+    session.step();
+    log.clear();
+    d->pushScene(LoggedScene::create(&log, "b"));
+    d->popScene();
+    session.step(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick a", "tick a"}))
+        << "the scene underneath neither leaves nor loses its timers";
+    EXPECT_EQ(d->getSceneCount(), 1u);
+}
+
 TEST(Director, FrameRunsPostedWorkAndStoppedAnimationWaits) {
     std::vector<std::string> log;  // outlives the session, whose end the scenes log
     eng::HeadlessSession session;
