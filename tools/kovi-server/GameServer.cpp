@@ -17,17 +17,6 @@ constexpr uint16_t kTable = 0;
 constexpr uint16_t kChairs = 100;
 constexpr uint8_t US_SIT = 2;
 
-template <typename R>
-std::span<const uint8_t> asBody(const std::array<uint8_t, R::SIZE>& bytes) {
-    return {bytes.data(), bytes.size()};
-}
-
-template <typename R>
-void sendRecord(Connection& c, uint16_t mainCmd, uint16_t subCmd, const R& record) {
-    const auto bytes = rec::encode(record);
-    c.send(mainCmd, subCmd, asBody<R>(bytes));
-}
-
 std::string hex(const UINT16_STRING<33>& digest) {
     return digest.toUtf8();
 }
@@ -106,7 +95,7 @@ void GameRoomService::broadcast(uint16_t sub, const R& record) {
     for (Connection* c : server_.connectionsOf(this)) {
         const Player* p = playerOf(*c);
         if (p != nullptr && p->seated) {
-            c->send(MDM_GF_GAME, sub, asBody<R>(bytes));
+            c->send(MDM_GF_GAME, sub, bytes);
         }
     }
 }
@@ -144,6 +133,16 @@ bool GameRoomService::onLogon(Connection& c, uint16_t sub, std::span<const uint8
     }
     const auto req = rec::decode<CMD_GR_LogonMobile>(body.data(), body.size());
     const auto account = accounts_.findByUserId(req.userId);
+    auto refuse = [&](const char* why) {
+        eng::logPrint(eng::LogLevel::Info, kTag, "room %u: logon of user %u refused: %s",
+                      options_.kind, req.userId, why);
+        LobbyLogonFailure failure;
+        failure.code = 1;
+        failure.message = UINT16_STRING<128>::fromUtf8(why);
+        sendWithText(c, MDM_GR_LOGON, SUB_GR_LOGON_FAILURE, failure);
+        c.closeAfterSend();
+        return true;
+    };
     const char* refusal = nullptr;
     if (!account) {
         refusal = "Unknown player, please sign in again";
@@ -153,15 +152,7 @@ bool GameRoomService::onLogon(Connection& c, uint16_t sub, std::span<const uint8
         refusal = "This room does not serve that game";
     }
     if (refusal != nullptr) {
-        eng::logPrint(eng::LogLevel::Info, kTag, "room %u: logon of user %u refused: %s",
-                      options_.kind, req.userId, refusal);
-        LobbyLogonFailure failure;
-        failure.code = 1;
-        failure.message = UINT16_STRING<128>::fromUtf8(refusal);
-        c.send(MDM_GR_LOGON, SUB_GR_LOGON_FAILURE,
-               rec::encodeWithText(failure, LobbyLogonFailure::TEXT_OFFSET, failure.message));
-        c.closeAfterSend();
-        return true;
+        return refuse(refusal);
     }
     // A second logon of the same user replaces the first connection.
     for (Connection* other : server_.connectionsOf(this)) {
@@ -172,12 +163,7 @@ bool GameRoomService::onLogon(Connection& c, uint16_t sub, std::span<const uint8
     }
     const uint16_t chair = freeChair();
     if (chair == INVALID_CHAIR) {
-        LobbyLogonFailure failure;
-        failure.message = UINT16_STRING<128>::fromUtf8("The room is full");
-        c.send(MDM_GR_LOGON, SUB_GR_LOGON_FAILURE,
-               rec::encodeWithText(failure, LobbyLogonFailure::TEXT_OFFSET, failure.message));
-        c.closeAfterSend();
-        return true;
+        return refuse("The room is full");
     }
     Player p;
     p.connId = c.id();
@@ -605,7 +591,7 @@ void GameRoomService::broadcastTrumpet(const CMD_GR_S_SendTrumpet& trumpet) {
     const auto bytes = rec::encode(trumpet);
     for (Connection* c : server_.connectionsOf(this)) {
         if (playerOf(*c) != nullptr) {
-            c->send(MDM_GR_USER, SUB_GR_SEND_TRUMPET, asBody<CMD_GR_S_SendTrumpet>(bytes));
+            c->send(MDM_GR_USER, SUB_GR_SEND_TRUMPET, bytes);
         }
     }
 }

@@ -21,19 +21,6 @@ std::optional<R> take(std::span<const uint8_t> body) {
     return rec::decode<R>(body.data(), body.size());
 }
 
-template <typename R>
-void sendRecord(Connection& c, int mainCmd, int sub, const R& r) {
-    const auto bytes = rec::encode(r);
-    c.send(static_cast<uint16_t>(mainCmd), static_cast<uint16_t>(sub), bytes);
-}
-
-// Records that end in a text go out up to its zero unit.
-template <typename R>
-void sendWithText(Connection& c, int mainCmd, int sub, const R& r) {
-    const auto bytes = rec::encodeWithText(r, R::TEXT_OFFSET, r.message);
-    c.send(static_cast<uint16_t>(mainCmd), static_cast<uint16_t>(sub), bytes);
-}
-
 void sendResult(Connection& c, int sub, uint32_t code, const std::string& text) {
     CMD_GP_OperateResult r;
     r.code = code;

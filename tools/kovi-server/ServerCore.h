@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "PacketStream.h"
+#include "Protocol/RecordCodec.h"
 
 namespace kovi::server {
 
@@ -116,6 +117,19 @@ private:
     std::atomic<size_t> connectionCount_{0};
     std::thread thread_;
 };
+
+// Encodes and sends one fixed record.
+template <typename R>
+void sendRecord(Connection& c, int mainCmd, int subCmd, const R& record) {
+    c.send(static_cast<uint16_t>(mainCmd), static_cast<uint16_t>(subCmd), rec::encode(record));
+}
+
+// A record that ends in its text `message` goes out up to the text's zero unit.
+template <typename R>
+void sendWithText(Connection& c, int mainCmd, int subCmd, const R& record) {
+    c.send(static_cast<uint16_t>(mainCmd), static_cast<uint16_t>(subCmd),
+           rec::encodeWithText(record, R::TEXT_OFFSET, record.message));
+}
 
 // "HOST:PORT" into its parts; false when it is not of that form.
 bool parseHostPort(const std::string& text, std::string& host, uint16_t& port);
