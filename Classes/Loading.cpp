@@ -1,7 +1,5 @@
 #include "Loading.h"
 
-#include <vector>
-
 #include "LobbyAddress.h"
 #include "LobbyEngine.h"
 #include "LoginScene.h"
@@ -59,18 +57,6 @@ bool Loading::init() {
     return true;
 }
 
-eng::Animate* Loading::loadingSpriteAction(eng::Sprite* strip, int frames) {
-    const eng::Size size = strip->getContentSize();
-    const float band = size.height / static_cast<float>(frames);
-    std::vector<eng::Rect> rects;
-    for (int i = 0; i < frames; ++i) {
-        rects.emplace_back(0, static_cast<float>(i) * band, size.width, band);
-    }
-    const std::string path = strip->getTexture() ? strip->getTexture()->getPath() : "";
-    auto* animation = eng::Animation::createWithRects(path, rects, 0.1f);
-    return eng::Animate::create(animation);
-}
-
 void Loading::loadingInit() {
     const eng::Vec2 c = VisibleRect::center();
     auto* splash = eng::Sprite::create("loginPage/splash_animation_end.jpg");
@@ -85,7 +71,7 @@ void Loading::loadingInit() {
     strip->setPosition(c);
     strip->setVisible(false);
     addChild(strip);
-    strip->runAction(eng::RepeatForever::create(loadingSpriteAction(strip, kBarFrames)));
+    strip->runAction(eng::RepeatForever::create(shell::stripAnimation(strip, kBarFrames)));
 
     progress_ = eng::ProgressTimer::create(strip);
     progress_->setType(eng::ProgressTimer::Type::Bar);

@@ -13,8 +13,6 @@
 
 namespace eng {
 class ProgressTimer;
-class Sprite;
-class Animate;
 }  // namespace eng
 
 class Loading : public eng::Layer {
@@ -31,7 +29,6 @@ public:
 
     void regisitEngine();
     void loadingInit();
-    static eng::Animate* loadingSpriteAction(eng::Sprite* strip, int frames);
     void runactionModeCreate();
     void userOrVisitorInitCreate();
     void onVisitorLogonLobbyClick(const std::string& name, const std::string& uniqueId,

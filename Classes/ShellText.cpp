@@ -6,10 +6,12 @@
 #include "Protocol/WireBuffer.h"
 #include "VisibleRect.h"
 #include "buffAnimation.h"
+#include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Dictionary.h"
 #include "engine/Director.h"
 #include "engine/SettingsStore.h"
+#include "engine/Sprite.h"
 #include "engine/Touch.h"
 
 namespace shell {
@@ -89,6 +91,18 @@ eng::LayerColor* busyLayer(int spinnerZ, eng::Color4B color) {
     busy->addChild(spinner, spinnerZ);
     swallowTouches(busy);
     return busy;
+}
+
+eng::Animate* stripAnimation(eng::Sprite* strip, int bands) {
+    eng::Texture* texture = strip->getTexture();
+    const eng::Size size = texture ? texture->getContentSize() : strip->getContentSize();
+    const float band = size.height / static_cast<float>(bands);
+    std::vector<eng::Rect> rects;
+    for (int i = 0; i < bands; ++i) {
+        rects.emplace_back(0, static_cast<float>(i) * band, size.width, band);
+    }
+    const std::string path = texture ? texture->getPath() : "";
+    return eng::Animate::create(eng::Animation::createWithRects(path, rects, 0.1f));
 }
 
 void whenTransportFree(eng::Node* owner, std::function<void()> then) {

@@ -11,8 +11,10 @@
 #include "engine/Node.h"
 
 namespace eng {
+class Animate;
 class LayerColor;
 class SettingsStore;
+class Sprite;
 }  // namespace eng
 
 namespace shell {
@@ -60,6 +62,9 @@ void setAllInput(bool on);
 // opacity 180) with the busy spinner at the visible centre (z `spinnerZ`),
 // swallowing every touch.
 eng::LayerColor* busyLayer(int spinnerZ = 0, eng::Color4B color = {0, 0, 0, 180});
+// The bar strip's animation through its `bands` horizontal bands, 0.1 s each;
+// the bands divide the whole picture, whatever part the strip shows now.
+eng::Animate* stripAnimation(eng::Sprite* strip, int bands);
 // Runs `then` on the main thread once the transport holds no connection,
 // testing now and then once per frame; `owner`'s going cancels the wait.
 void whenTransportFree(eng::Node* owner, std::function<void()> then);

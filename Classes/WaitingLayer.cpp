@@ -1,12 +1,17 @@
 #include "WaitingLayer.h"
 
-#include <vector>
-
+#include "ShellText.h"
 #include "VisibleRect.h"
 #include "engine/Actions.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
+
+namespace {
+
+constexpr int kBands = 6;
+
+}  // namespace
 
 WaitingLayer* WaitingLayer::create() {
     return eng::createObject<WaitingLayer>();
@@ -14,16 +19,6 @@ WaitingLayer* WaitingLayer::create() {
 
 bool WaitingLayer::init() {
     return eng::Layer::init();
-}
-
-eng::Action* WaitingLayer::loadingSpriteAction(eng::Sprite* strip) {
-    const eng::Size s = strip->getContentSize();
-    std::vector<eng::Rect> bands;
-    for (int i = 0; i < 6; ++i) {
-        bands.emplace_back(0, float(i) * s.height / 6, s.width, s.height / 6);
-    }
-    auto* animation = eng::Animation::createWithRects(kStrip, bands, 0.1f);
-    return eng::RepeatForever::create(eng::Animate::create(animation));
 }
 
 void WaitingLayer::initPic(const std::string& picture, int from, int to) {
@@ -47,7 +42,7 @@ void WaitingLayer::initPic(const std::string& picture, int from, int to) {
         // A game scene's splash: the second band, still.
         auto* strip = eng::Sprite::create(kStrip);
         const eng::Size s = strip->getContentSize();
-        strip->setTextureRect(eng::Rect(0, s.height / 6, s.width - 2, s.height / 6));
+        strip->setTextureRect(eng::Rect(0, s.height / kBands, s.width - 2, s.height / kBands));
         strip->setPosition(center.x - 1.05f, bottom.y + 52.2f);
         addChild(strip, 3);
         return;
@@ -55,11 +50,11 @@ void WaitingLayer::initPic(const std::string& picture, int from, int to) {
 
     auto* strip = eng::Sprite::create(kStrip);
     const eng::Size s = strip->getContentSize();
-    strip->setTextureRect(eng::Rect(0, 0, s.width, s.height / 6));
+    strip->setTextureRect(eng::Rect(0, 0, s.width, s.height / kBands));
     strip->setPosition(center);
     strip->setVisible(false);
     addChild(strip);
-    strip->runAction(loadingSpriteAction(strip));
+    strip->runAction(eng::RepeatForever::create(shell::stripAnimation(strip, kBands)));
 
     auto* bar = eng::ProgressTimer::create(strip);
     bar->setType(eng::ProgressTimer::Type::Bar);

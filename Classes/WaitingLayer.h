@@ -7,11 +7,6 @@
 
 #include "engine/Node.h"
 
-namespace eng {
-class Action;
-class Sprite;
-}  // namespace eng
-
 // The lobby hall: what the splash calls once its bar is full.
 class GameEntryHost {
 public:
@@ -25,8 +20,6 @@ public:
     bool init() override;
 
     void initPic(const std::string& picture, int from, int to);
-    // The endless animation of the bar strip's six bands.
-    eng::Action* loadingSpriteAction(eng::Sprite* strip);
     // The bar has reached its end.
     void fun();
 

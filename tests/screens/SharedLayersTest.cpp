@@ -15,6 +15,7 @@
 #include "buffAnimation.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -208,6 +209,25 @@ TEST(WaitingLayer, LobbySplashHandsOverOnceAfterHalfASecond) {
     EXPECT_EQ(hall->entries, 1);
     world.session.advance(2.0f);
     EXPECT_EQ(hall->entries, 1);
+}
+
+TEST(WaitingLayer, LobbySplashBarShowsWholeBandsOfTheStrip) {
+    ScreenWorld world;
+    auto* hall = EntryScene::create();
+    world.run(hall);
+    WaitingLayer* splash = WaitingLayer::create();
+    hall->addChild(splash, 5, 4);
+    splash->initPic("loginPage/splashCar.png", 0, 90);
+    const float bandPixels = eng::Sprite::create(WaitingLayer::kStrip)->getContentSize().height *
+                             eng::Director::getInstance()->getContentScaleFactor() / 6;
+    for (int frame = 0; frame < 6; ++frame) {
+        world.session.advance(0.1f);
+        const auto drawn = world.backend().findPicture(WaitingLayer::kStrip);
+        ASSERT_FALSE(drawn.empty()) << world.backend().describe();
+        for (const eng::DrawCommand* c : drawn) {
+            EXPECT_NEAR(c->source.size.height, bandPixels, 0.5f) << "frame " << frame;
+        }
+    }
 }
 
 TEST(WaitingLayer, SceneSplashStandsStill) {
