@@ -1,13 +1,31 @@
 #include "AccountForm.h"
 
 #include "ShellText.h"
+#include "engine/EditBox.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
 
 namespace account {
+
+eng::EditBox* createTextBox(eng::EditBoxDelegate* delegate, const std::string& title, bool masked) {
+    auto* box = eng::EditBox::create({125, 25}, eng::Scale9Sprite::create());
+    box->setFont("Arial", 9);
+    box->setFontColor(eng::Color3B{255, 255, 255});
+    box->setPlaceHolder(shell::stringsText("DefaultPrompt"));
+    box->setPlaceholderFontColor(eng::Color3B{78, 98, 124});
+    box->setMaxLength(account::kBoxCharacters);
+    box->setReturnType(eng::EditBox::ReturnType::Done);
+    box->setTitle(title);
+    if (masked) {
+        box->setInputFlag(eng::EditBox::InputFlag::Password);
+    }
+    box->setDelegate(delegate);
+    return box;
+}
 
 std::string digestAscii(const Digest16& digest) {
     std::string ascii;

@@ -10,6 +10,8 @@
 #include "engine/Types.h"
 
 namespace eng {
+class EditBox;
+class EditBoxDelegate;
 class Layer;
 class Node;
 class Sprite;
@@ -19,6 +21,10 @@ namespace account {
 
 // Characters a text box takes (the name and password rules count bytes).
 constexpr int kBoxCharacters = 16;
+
+// A 125 x 25 text box of the dialogs: the "DefaultPrompt" placeholder,
+// kBoxCharacters at most, masked for passwords.
+eng::EditBox* createTextBox(eng::EditBoxDelegate* delegate, const std::string& title, bool masked);
 
 // The digest as the 32 ASCII digits kept under "UserPasswordASCII".
 std::string digestAscii(const Digest16& digest);

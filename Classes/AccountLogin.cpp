@@ -13,7 +13,6 @@
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
 
@@ -22,26 +21,6 @@ namespace {
 constexpr const char* kTimeoutKey = "delayUpdate";
 // The server's refusal text is cut here.
 constexpr size_t kRefusalUnits = 100;
-
-void setInputEnabled(bool on) {
-    eng::Director::getInstance()->getEventDispatcher().setEnabled(on);
-}
-
-eng::EditBox* createBox(eng::EditBoxDelegate* delegate, const std::string& title, bool masked) {
-    auto* box = eng::EditBox::create({125, 25}, eng::Scale9Sprite::create());
-    box->setFont("Arial", 9);
-    box->setFontColor(eng::Color3B{255, 255, 255});
-    box->setPlaceHolder(shell::stringsText("DefaultPrompt"));
-    box->setPlaceholderFontColor(eng::Color3B{78, 98, 124});
-    box->setMaxLength(account::kBoxCharacters);
-    box->setReturnType(eng::EditBox::ReturnType::Done);
-    box->setTitle(title);
-    if (masked) {
-        box->setInputFlag(eng::EditBox::InputFlag::Password);
-    }
-    box->setDelegate(delegate);
-    return box;
-}
 
 // A row picture with its caption, placed in the pop box.
 void addRow(eng::Node* popBox, eng::Vec2 at, const std::string& caption) {
@@ -104,10 +83,10 @@ void AccountLogin::buildDialog() {
     addRow(popBox, {pw / 2, ph / 2 + 40}, shell::stringsText("prompt_1"));
     addRow(popBox, {pw / 2, ph / 2}, shell::stringsText("prompt_2"));
 
-    account_ = createBox(this, shell::stringsText("accNameTitle"), false);
+    account_ = account::createTextBox(this, shell::stringsText("accNameTitle"), false);
     account_->setPosition(px - 42, ph / 2 + 41);
     popBox->addChild(account_, 2);
-    password_ = createBox(this, shell::stringsText("accPasswordTitle"), true);
+    password_ = account::createTextBox(this, shell::stringsText("accPasswordTitle"), true);
     password_->setPosition(px - 42, ph / 2 + 1);
     popBox->addChild(password_, 2);
 
@@ -179,7 +158,7 @@ void AccountLogin::menusavePasswordCallBack() {
 }
 
 void AccountLogin::menuSureCallBack() {
-    setInputEnabled(false);
+    shell::setAllInput(false);
     confirmedAccount_ = account_->getText();
     if (!edited_ && !password_->getText().empty()) {
         // The remembered password: the digest kept from the last sign-in.
@@ -212,7 +191,7 @@ void AccountLogin::rejistFun() {
 }
 
 void AccountLogin::fun() {
-    setInputEnabled(true);
+    shell::setAllInput(true);
     showPrompt(shell::stringsText("DefaultPrompt"), false);
 }
 
@@ -238,7 +217,7 @@ void AccountLogin::sendLogon(const Digest16& digest) {
     awaitingLists_ = false;
     scheduleOnce([this](float dt) { delayUpdate(dt); }, kSignInTimeout, kTimeoutKey);
     if (!LobbyEngine::getInstance()->logon(req, LobbyAddress::host(), LobbyAddress::port())) {
-        setInputEnabled(true);
+        shell::setAllInput(true);
         connectFail(shell::stringsText("Disconect").c_str());
     }
 }
@@ -246,7 +225,7 @@ void AccountLogin::sendLogon(const Digest16& digest) {
 void AccountLogin::onRegistOrLogonCallback(CMD_MB_LogonRsp answer) {
     unschedule(kTimeoutKey);
     if (!answer.accepted()) {
-        setInputEnabled(true);
+        shell::setAllInput(true);
         confirmedDigest_.clear();
         connectFail(answer.refusalText(kRefusalUnits).c_str());
         return;
@@ -263,17 +242,15 @@ void AccountLogin::onRegistOrLogonCallback(CMD_MB_LogonRsp answer) {
 
 void AccountLogin::registListFinCallback() {
     awaitingLists_ = false;
-    setInputEnabled(true);
-    pollUntil([] { return NetEngine::getInstance()->IsConnectionResourceAvailable(); },
-              [this] {
-                  if (!ShellHooks::lobbyHallScene) {
-                      eng::debugLog("AccountLogin: the lobby hall is not available");
-                      removeChildByTag(kTagProtect);
-                      return;
-                  }
-                  eng::Director::getInstance()->replaceScene(ShellHooks::lobbyHallScene());
-              },
-              "waitTransport");
+    shell::setAllInput(true);
+    shell::whenTransportFree(this, [this] {
+        if (!ShellHooks::lobbyHallScene) {
+            eng::debugLog("AccountLogin: the lobby hall is not available");
+            removeChildByTag(kTagProtect);
+            return;
+        }
+        eng::Director::getInstance()->replaceScene(ShellHooks::lobbyHallScene());
+    });
 }
 
 void AccountLogin::onDisconnectedCallback(ENUM_DISC_REASON reason) {
@@ -283,12 +260,12 @@ void AccountLogin::onDisconnectedCallback(ENUM_DISC_REASON reason) {
         return;
     }
     awaitingLists_ = false;
-    setInputEnabled(true);
+    shell::setAllInput(true);
     connectFail(shell::stringsText("Disconect").c_str());
 }
 
 void AccountLogin::delayUpdate(float) {
-    setInputEnabled(true);
+    shell::setAllInput(true);
     connectFail(shell::stringsText("Disconect").c_str());
 }
 

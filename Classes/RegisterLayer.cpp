@@ -8,12 +8,10 @@
 #include "NetEngine.h"
 #include "ShellText.h"
 #include "VisibleRect.h"
-#include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
 
@@ -21,10 +19,6 @@ namespace {
 
 // The server's refusal text is cut here.
 constexpr size_t kRefusalUnits = 128;
-
-void setInputEnabled(bool on) {
-    eng::Director::getInstance()->getEventDispatcher().setEnabled(on);
-}
 
 }  // namespace
 
@@ -78,17 +72,7 @@ void RegisterLayer::buildDialog() {
         caption->setPosition(rs.width / 5, rs.height / 2 + 1);
         row->addChild(caption);
 
-        auto* box = eng::EditBox::create({125, 25}, eng::Scale9Sprite::create());
-        box->setFont("Arial", 9);
-        box->setFontColor(eng::Color3B{255, 255, 255});
-        box->setPlaceHolder(shell::stringsText("DefaultPrompt"));
-        box->setPlaceholderFontColor(eng::Color3B{78, 98, 124});
-        box->setMaxLength(account::kBoxCharacters);
-        box->setReturnType(eng::EditBox::ReturnType::Done);
-        box->setTitle(shell::stringsText(titles[i]));
-        if (i > 0) {
-            box->setInputFlag(eng::EditBox::InputFlag::Password);
-        }
+        auto* box = account::createTextBox(nullptr, shell::stringsText(titles[i]), i > 0);
         box->setPosition(row->getPositionX() + rs.width / 5, row->getPositionY() + 1);
         popBox->addChild(box, 2);
         boxes_[i] = box;
@@ -109,9 +93,9 @@ void RegisterLayer::buildDialog() {
 }
 
 void RegisterLayer::confirmMenuCallBack() {
-    setInputEnabled(false);
+    shell::setAllInput(false);
     if (!built_) {
-        setInputEnabled(true);
+        shell::setAllInput(true);
         return;
     }
     std::string text[5];
@@ -163,7 +147,7 @@ void RegisterLayer::createProtectLayer() {
 }
 
 void RegisterLayer::createPromptLayer(const char* text) {
-    setInputEnabled(true);
+    shell::setAllInput(true);
     // One prompt at a time: a later one replaces the one before.
     removeChildByTag(kTagPrompt);
     auto* layer = eng::Layer::create();
@@ -203,7 +187,7 @@ void RegisterLayer::onRegistOrLogonCallback(CMD_MB_LogonRsp answer) {
 
 void RegisterLayer::registListFinCallback() {
     awaitingLists_ = false;
-    setInputEnabled(true);
+    shell::setAllInput(true);
     handOver(account_, true);
 }
 
@@ -214,7 +198,7 @@ void RegisterLayer::onDisconnectedCallback(ENUM_DISC_REASON reason) {
         return;
     }
     awaitingLists_ = false;
-    setInputEnabled(true);
+    shell::setAllInput(true);
     connectFail();
 }
 
