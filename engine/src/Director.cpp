@@ -2,6 +2,7 @@
 
 #include "engine/EditBox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -65,7 +66,6 @@ void Director::replaceScene(Scene* scene) {
         pushScene(scene);
         return;
     }
-    sendCleanupToRunning_ = true;
     stack_.back() = scene;
     next_ = scene;
 }
@@ -73,7 +73,6 @@ void Director::replaceScene(Scene* scene) {
 void Director::pushScene(Scene* scene) {
     if (!scene)
         return;
-    sendCleanupToRunning_ = false;
     stack_.emplace_back(scene);
     next_ = scene;
 }
@@ -86,7 +85,6 @@ void Director::popScene() {
         end();
         return;
     }
-    sendCleanupToRunning_ = true;
     next_ = stack_.back();
 }
 
@@ -114,7 +112,8 @@ void Director::applyNextScene() {
     if (running_) {
         RefPtr<Scene> old = running_;
         old->onExit();
-        if (sendCleanupToRunning_)
+        // A scene still on the stack comes back later with its timers and actions.
+        if (std::find(stack_.begin(), stack_.end(), old) == stack_.end())
             old->cleanup();
     }
     running_ = next;
@@ -219,7 +218,6 @@ void Director::reset() {
     AutoreleasePool::instance().drain();
     TextureCache::instance().removeAllTextures();
     textInput_ = {};
-    sendCleanupToRunning_ = false;
     ended_ = false;
     animating_ = true;
     interval_ = 1.0 / 60;

@@ -75,6 +75,17 @@ TEST(Director, SceneChangesUndoneWithinAFrameLeaveTheRunningSceneAlone) {
     EXPECT_EQ(log, (std::vector<std::string>{"tick a", "tick a"}))
         << "the scene underneath neither leaves nor loses its timers";
     EXPECT_EQ(d->getSceneCount(), 1u);
+
+    // Pushed over, and the pushed scene replaced before it ever ran: the scene
+    // underneath stays on the stack and must come back with its timers.
+    log.clear();
+    d->pushScene(LoggedScene::create(&log, "b"));
+    d->replaceScene(LoggedScene::create(&log, "c"));
+    session.step(2);
+    d->popScene();
+    session.step(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick a", "exit a", "enter c", "tick c", "tick c",
+                                             "exit c", "enter a", "tick a"}));
 }
 
 TEST(Director, FrameRunsPostedWorkAndStoppedAnimationWaits) {

@@ -128,7 +128,6 @@ private:
     std::vector<RefPtr<Scene>> stack_;
     RefPtr<Scene> running_;
     RefPtr<Scene> next_;
-    bool sendCleanupToRunning_ = false;
     bool ending_ = false;
     bool ended_ = false;
     bool animating_ = true;
