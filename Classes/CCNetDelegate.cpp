@@ -316,9 +316,7 @@ CCNetDelegate::IoResult CCNetDelegate::runRead(eng::Clock::Duration now) {
         if (n < 0) {
             NetLog::getInstance()->log("read failed: %s", std::strerror(m_oSocket.lastError()));
         }
-        running_.store(false, std::memory_order_release);
-        endConnection(STATE_CLOSED);
-        onDisconnected(reason);
+        failConnection(reason);
         return IoResult::Ended;
     }
     lastReceive_ = now;
@@ -334,9 +332,7 @@ CCNetDelegate::IoResult CCNetDelegate::runWrite() {
     }
     if (n < 0) {
         NetLog::getInstance()->log("write failed: %s", std::strerror(m_oSocket.lastError()));
-        running_.store(false, std::memory_order_release);
-        endConnection(STATE_CLOSED);
-        onDisconnected(DISC_REASON_SOCKET_ERROR);
+        failConnection(DISC_REASON_SOCKET_ERROR);
         return IoResult::Ended;
     }
     front.written += n;

@@ -104,8 +104,9 @@ public:
     void wakeConnectionThread();
 
 protected:
-    // Connection thread, net-thread mutex held: ends the link as a failure
-    // (a broken stream) and reports it once through onDisconnected(reason).
+    // Connection thread, net-thread mutex held: ends a connected link as a
+    // failure (a lost read or write, a broken stream) and reports it once
+    // through onDisconnected(reason).
     void failConnection(ENUM_DISC_REASON reason);
     // Stops and joins the connection thread. A subclass destructor calls it
     // first, so no event reaches a half-destroyed object. Not under the
