@@ -1,10 +1,12 @@
 #include "CCInetAddress.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "Protocol/Encoding.h"
 
 CCInetAddress::CCInetAddress() : sockaddr_in{} {
     sin_family = AF_INET;
@@ -34,18 +36,10 @@ void CCInetAddress::setPort(unsigned short port) {
 }
 
 void CCInetAddress::setHost(const char* name) {
-    if (name == nullptr) {
-        return;
+    const std::string address = resolveHostIPv4(name);
+    if (!address.empty()) {
+        setIp(address.c_str());
     }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr) {
-        return;
-    }
-    sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
 }
 
 const char* CCInetAddress::getIp() const {

@@ -1,9 +1,6 @@
 #include "GameRoom.h"
 
 #include <cassert>
-#include <cctype>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "LobbyEngine.h"
@@ -16,7 +13,6 @@ std::mutex GameRoom::m_gameRoomLock;
 namespace {
 
 constexpr size_t kMaxLogonRefusal = 260;
-constexpr size_t kMaxDottedHost = 127;
 
 std::string trumpetKey(size_t i) {
     return "SystemMessage" + std::to_string(i);
@@ -96,19 +92,11 @@ void GameRoom::registTrumpetCallback(std::function<void(CMD_GR_S_SendTrumpet)> c
 bool GameRoom::connect(const char* host, uint16_t port) {
     std::lock_guard<std::mutex> lock(m_gameRoomLock);
     assert(m_netEngine != nullptr && "m_netEngine != nullptr");
-    if (m_netEngine == nullptr || m_roomState != ROOM_IDLE || host == nullptr) {
+    if (m_netEngine == nullptr || m_roomState != ROOM_IDLE) {
         return false;
     }
-    char address[kMaxDottedHost + 1] = {};
-    if (std::isdigit(static_cast<unsigned char>(host[0]))) {
-        if (std::strlen(host) > kMaxDottedHost) {
-            return false;
-        }
-        std::snprintf(address, sizeof address, "%s", host);
-    } else if (!NetEngine::dnsParse(host, address)) {
-        return false;
-    }
-    if (!m_netEngine->connectServer(address, port)) {
+    const std::string address = NetEngine::serverAddress(host);
+    if (address.empty() || !m_netEngine->connectServer(address.c_str(), port)) {
         return false;
     }
     m_lastRequest = REQ_CONNECT;

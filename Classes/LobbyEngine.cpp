@@ -162,14 +162,8 @@ bool LobbyEngine::takeRequest(int op, std::vector<uint8_t> bytes, const char* ho
     }
     m_pendingOp = op;
     m_slots[op] = std::move(bytes);
-    char address[128] = {};
-    if (host[0] >= '0' && host[0] <= '9') {
-        std::strncpy(address, host, sizeof address - 1);
-    } else if (!NetEngine::dnsParse(host, address)) {
-        m_pendingOp = LOBBY_OP_NONE;
-        return false;
-    }
-    if (!m_netEngine->connectServer(address, port)) {
+    const std::string address = NetEngine::serverAddress(host);
+    if (address.empty() || !m_netEngine->connectServer(address.c_str(), port)) {
         m_pendingOp = LOBBY_OP_NONE;
         return false;
     }

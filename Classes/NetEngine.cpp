@@ -1,15 +1,14 @@
 #include "NetEngine.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-
 #include <cassert>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "KoviCipher.h"
 #include "NetLog.h"
+#include "Protocol/Encoding.h"
 
 namespace {
 NetEngine* gInstance = nullptr;
@@ -48,19 +47,22 @@ bool NetEngine::dnsParse(const char* name, char* out) {
     if (name == nullptr || out == nullptr) {
         return false;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr) {
+    const std::string address = resolveHostIPv4(name);
+    if (address.empty()) {
         return false;
     }
-    const auto* a = reinterpret_cast<const uint8_t*>(
-        &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
-    std::snprintf(out, 16, "%u.%u.%u.%u", unsigned{a[0]}, unsigned{a[1]}, unsigned{a[2]},
-                  unsigned{a[3]});
-    freeaddrinfo(found);
+    std::snprintf(out, 16, "%s", address.c_str());
     return true;
+}
+
+std::string NetEngine::serverAddress(const char* host) {
+    if (host == nullptr || host[0] == 0) {
+        return {};
+    }
+    if (std::isdigit(static_cast<unsigned char>(host[0]))) {
+        return std::strlen(host) <= kMaxDottedHost ? std::string(host) : std::string();
+    }
+    return resolveHostIPv4(host);
 }
 
 bool NetEngine::connectServer(const char* ip, unsigned short port) {

@@ -4,6 +4,8 @@
 // incoming ones and hands each to the one registered receiver.
 // Lock order: net-thread mutex (GetNetThreadMutex) before the lobby or
 // game-room mutex.
+#include <string>
+
 #include "CCNetDelegate.h"
 #include "PacketStream.h"
 #include "Protocol/DiscReason.h"
@@ -41,6 +43,11 @@ public:
     // Main thread. Resolves to the first IPv4 address as "%u.%u.%u.%u" into
     // out (at least 16 chars); false and out untouched when it does not resolve.
     static bool dnsParse(const char* name, char* out);
+    // The address to connect to: a host that starts with a digit is taken as
+    // it is (at most kMaxDottedHost characters), any other name is resolved.
+    // Empty when it is neither.
+    static constexpr size_t kMaxDottedHost = 127;
+    static std::string serverAddress(const char* host);
     // Main thread; takes only the resource mutex. False at once while the
     // previous connection still holds the transport, or when the connect
     // cannot start (the transport is then free again).

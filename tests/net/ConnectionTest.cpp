@@ -347,3 +347,23 @@ TEST_F(FullSocketTest, NothingQueuedReachesTheNextConnection) {
         ASSERT_TRUE(net_.waitForConnectionResource(5s));
     }
 }
+
+TEST(ServerAddress, DottedTextIsKeptNamesAreResolvedTheRestIsEmpty) {
+    const std::string longest(NetEngine::kMaxDottedHost, '1');
+    const std::string tooLong = longest + "1";
+    const struct {
+        const char* host;
+        std::string address;
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1"},
+        {"10.1.2.3", "10.1.2.3"},
+        {"localhost", "127.0.0.1"},
+        {longest.c_str(), longest},
+        {tooLong.c_str(), ""},
+        {"", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NetEngine::serverAddress(c.host), c.address) << (c.host ? c.host : "(null)");
+    }
+}
