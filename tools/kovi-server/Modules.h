@@ -34,15 +34,6 @@ public:
         std::lock_guard lock(mutex_);
         rooms_ = std::move(rooms);
     }
-    // Replaces the port of the room of `kind` (once bound).
-    void setPort(uint16_t kind, uint16_t port) {
-        std::lock_guard lock(mutex_);
-        for (auto& r : rooms_) {
-            if (r.kind == kind) {
-                r.port = port;
-            }
-        }
-    }
     std::vector<RoomAddress> rooms() const {
         std::lock_guard lock(mutex_);
         return rooms_;
