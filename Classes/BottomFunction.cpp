@@ -6,22 +6,20 @@
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
 #include "Protocol/Encoding.h"
+#include "ShellText.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
-#include "engine/Dictionary.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
-#include "engine/Touch.h"
 
 namespace {
 
 using lobby::addPicture;
 using lobby::button;
-using lobby::swallowAll;
 
 eng::Label* addText(eng::Node* parent, const std::string& text, eng::Vec2 at, eng::Vec2 anchor,
                     eng::Color3B color = {255, 255, 255}) {
@@ -195,19 +193,16 @@ void BottomFunction::SafetyTipsModifyPassword() {
     menu->setPosition(0, 0);
     box->addChild(menu, 6);
 
-    const std::string text =
-        eng::Dictionary::createWithContentsOfFile("fonts/loginStr.xml").valueForKey("vistorSetUp");
-    auto* label =
-        eng::Label::create(text, "", 10, {150, 35}, eng::HAlign::Center, eng::VAlign::Top);
+    auto* label = eng::Label::create(shell::loginText("vistorSetUp"), "", 10, {150, 35},
+                                     eng::HAlign::Center, eng::VAlign::Top);
     label->setPosition(W / 2, H / 2 + 15);
     box->addChild(label);
 
-    safetyListener_ = swallowAll(box);
+    shell::swallowTouches(box);
 }
 
 void BottomFunction::SafetyTipsMdifyCloseBtn(eng::Node* box) {
     // openBankAfterNewPassword stays 1 for the dialog that sets the password.
-    safetyListener_ = nullptr;
     box->removeFromParent();
 }
 

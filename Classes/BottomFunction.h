@@ -13,7 +13,6 @@
 
 namespace eng {
 class Label;
-class TouchListener;
 }  // namespace eng
 
 class BottomFunction : public eng::Layer {
@@ -61,7 +60,6 @@ private:
     void buildButtons();
 
     AndroidClass android_;
-    eng::TouchListener* safetyListener_ = nullptr;
     UserClass user_;
     bool built_ = false;
 };

@@ -4,13 +4,12 @@
 #include <functional>
 #include <string>
 
+#include "ShellText.h"
 #include "VisibleRect.h"
-#include "engine/Dictionary.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
-#include "engine/Touch.h"
 
 namespace lobby {
 
@@ -31,18 +30,6 @@ inline eng::MenuItemImage* button(const char* normal, const char* selected, eng:
     return item;
 }
 
-// Claims and swallows every touch while `node` is shown.
-inline eng::TouchListener* swallowAll(eng::Node* node) {
-    auto* l = eng::TouchListener::create();
-    l->setModal(true);
-    node->eventDispatcher().addListener(l, node);
-    return l;
-}
-
-inline std::string stringsText(const char* key) {
-    return eng::Dictionary::createWithContentsOfFile("fonts/strings.xml").valueForKey(key);
-}
-
 // The "Disconect" prompt at the visible centre: the text 20 points above the
 // middle, the confirm button `buttonDy` points from it; the confirm handler
 // gets the prompt.
@@ -52,7 +39,8 @@ inline eng::Sprite* disconnectPrompt(eng::Node* parent, int z, int tag, float bu
     box->setPosition(VisibleRect::center());
     parent->addChild(box, z, tag);
     const eng::Size s = box->getContentSize();
-    auto* text = eng::Label::create(stringsText("Disconect"), "", 10, {}, eng::HAlign::Center);
+    auto* text =
+        eng::Label::create(shell::stringsText("Disconect"), "", 10, {}, eng::HAlign::Center);
     text->setPosition(s.width / 2, s.height / 2 + 20);
     box->addChild(text);
     auto* menu = eng::Menu::create(
@@ -60,7 +48,7 @@ inline eng::Sprite* disconnectPrompt(eng::Node* parent, int z, int tag, float bu
                 {s.width / 2, s.height / 2 + buttonDy}, [box, onConfirm] { onConfirm(box); })});
     menu->setPosition(0, 0);
     box->addChild(menu, 10);
-    swallowAll(box);
+    shell::swallowTouches(box);
     return box;
 }
 

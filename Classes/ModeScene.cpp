@@ -10,12 +10,11 @@
 #include "LoginScene.h"
 #include "NetEngine.h"
 #include "Protocol/Encoding.h"
-#include "SetGameVoice.h"
+#include "ShellText.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
-#include "engine/Dictionary.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
@@ -87,11 +86,7 @@ void bankBackKey(eng::Node* bank) {
 std::function<eng::Scene*(int)> ModeScene::gameSceneFactory;
 
 eng::Scene* ModeScene::createScene() {
-    auto* scene = eng::Scene::create();
-    if (ModeScene* layer = create()) {
-        scene->addChild(layer);
-    }
-    return scene;
+    return shell::sceneWith<ModeScene>();
 }
 
 ModeScene* ModeScene::create() {
@@ -123,7 +118,7 @@ void ModeScene::onEnter() {
     }
     built_ = true;
 
-    SetGameVoice::applyStoredVolumes();
+    shell::applyStoredVolumes();
     musicVolume_ = eng::Audio::instance().getBackgroundMusicVolume();
     effectVolume_ = eng::Audio::instance().getEffectsVolume();
 
@@ -193,7 +188,7 @@ void ModeScene::build() {
 }
 
 void ModeScene::showRollingMsg() {
-    rollingLabel_ = eng::Label::create(lobby::stringsText("LobbyClass"), "Arial", 12);
+    rollingLabel_ = eng::Label::create(shell::stringsText("LobbyClass"), "Arial", 12);
     rollingLabel_->setAnchorPoint({0, 0.5f});
     rollingLabel_->setPosition(VisibleRect::right().x - 50, VisibleRect::top().y - 47);
     addChild(rollingLabel_, 1);
@@ -270,9 +265,8 @@ void ModeScene::backButtonTo() {
     }
     leaving_ = true;
     // A lobby request may still hold the transport: keep drawing until it is free.
-    pollUntil([] { return NetEngine::getInstance()->IsConnectionResourceAvailable(); },
-              [this] { scheduleOnce([this](float) { logionCallBack(); }, 0.2f, "toLogin"); },
-              "waitTransport");
+    shell::whenTransportFree(
+        this, [this] { scheduleOnce([this](float) { logionCallBack(); }, 0.2f, "toLogin"); });
 }
 
 void ModeScene::logionCallBack() {

@@ -1,5 +1,6 @@
 #include "SetGameVoice.h"
 
+#include "ShellText.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
 #include "engine/Audio.h"
@@ -8,7 +9,6 @@
 #include "engine/SettingsStore.h"
 #include "engine/Slider.h"
 #include "engine/Sprite.h"
-#include "engine/Touch.h"
 
 namespace {
 
@@ -25,18 +25,7 @@ SetGameVoice* SetGameVoice::create() {
 }
 
 void SetGameVoice::applyStoredVolumes() {
-    auto& store = eng::SettingsStore::instance();
-    const int voice = store.getInt("VoiceSwitch");
-    const double musicValue = store.getDouble("MusicValue");
-    const double effectValue = store.getDouble("EffectValue");
-    auto& audio = eng::Audio::instance();
-    if (voice == 0 && musicValue == 0 && effectValue == 0) {
-        audio.setBackgroundMusicVolume(0.5f);
-        audio.setEffectsVolume(0.5f);
-        return;
-    }
-    audio.setBackgroundMusicVolume(float((musicValue - 1) / 100));
-    audio.setEffectsVolume(float((effectValue - 1) / 100));
+    shell::applyStoredVolumes();
 }
 
 void SetGameVoice::onEnter() {
@@ -75,9 +64,7 @@ void SetGameVoice::build() {
     menu->setPosition(0, 0);
     box->addChild(menu, 2);
 
-    auto* modal = eng::TouchListener::create();
-    modal->setModal(true);
-    eventDispatcher().addListener(modal, this);
+    shell::swallowTouches(this);
 
     createControlSilder();
 }

@@ -23,7 +23,7 @@ public:
     void closeMenuCallBack();
 
     // Every screen that starts sets the volumes from the stored settings:
-    // 0.5 while nothing was ever saved, else (stored value - 1) / 100.
+    // 0.5 while nothing was ever saved, else (stored value - 1) / 100 within 0 to 1.
     static void applyStoredVolumes();
 
     static constexpr int kBoxTag = 93;
