@@ -124,20 +124,8 @@ void Loading::onRegistOrLogonCallback(CMD_MB_LogonRsp answer) {
     }
     const LobbyLogonSuccess ok = answer.success();
     const std::string nick = ok.nickName.toUtf8();
-    auto& store = eng::SettingsStore::instance();
-    if (store.getInt("visitorFacedId") == 0) {
-        store.setInt("visitorFacedId", ok.faceId);
-    }
-    store.setString("userNickname", nick);
-    // The store keeps ints; ids above INT32_MAX come back as the same bits.
-    store.setInt("id", static_cast<int>(ok.userId));
-    store.setInt("gameId", static_cast<int>(ok.gameId));
-    if (store.getString("visitorName").empty()) {
-        store.setString("visitorNickName", nick);
-        store.setInt("visitorId", static_cast<int>(ok.userId));
-        store.setInt("visitorGameId", static_cast<int>(ok.gameId));
-    }
-    store.flush();
+    eng::SettingsStore::instance().setString("userNickname", nick);
+    shell::storeAutomaticSignIn(ok, nick);
 }
 
 void Loading::registListFinCallback() {

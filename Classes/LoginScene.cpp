@@ -38,23 +38,6 @@ std::string gameIdText(uint32_t gameId) {
     return text;
 }
 
-// Writes what an accepted sign-in says about the player; shared by the
-// sign-in handlers of this page.
-void storeAcceptedIdentity(const LobbyLogonSuccess& ok, const std::string& nick) {
-    auto& store = eng::SettingsStore::instance();
-    if (store.getInt("visitorFacedId") == 0) {
-        store.setInt("visitorFacedId", ok.faceId);
-    }
-    store.setInt("id", static_cast<int>(ok.userId));
-    store.setInt("gameId", static_cast<int>(ok.gameId));
-    if (store.getString("visitorName").empty()) {
-        store.setString("visitorNickName", nick);
-        store.setInt("visitorId", static_cast<int>(ok.userId));
-        store.setInt("visitorGameId", static_cast<int>(ok.gameId));
-    }
-    store.flush();
-}
-
 }  // namespace
 
 eng::Scene* LoginScene::createScene() {
@@ -306,7 +289,7 @@ void LoginScene::onRegistOrLogonCallback(CMD_MB_LogonRsp answer) {
     if (auto* l = dynamic_cast<eng::Label*>(getChildByTag(kTagNickname))) {
         l->setString(user_.interceptString(nick, kNicknameWidth));
     }
-    storeAcceptedIdentity(ok, nick);
+    shell::storeAutomaticSignIn(ok, nick);
     if (auto* l = dynamic_cast<eng::Label*>(getChildByTag(kTagGameId))) {
         l->setString(gameIdText(ok.gameId));
     }

@@ -37,6 +37,22 @@ std::vector<uint8_t> digestToData(const Digest16& digest) {
     return bytes;
 }
 
+void storeAutomaticSignIn(const LobbyLogonSuccess& ok, const std::string& nick) {
+    auto& store = eng::SettingsStore::instance();
+    if (store.getInt("visitorFacedId") == 0) {
+        store.setInt("visitorFacedId", ok.faceId);
+    }
+    // The store keeps ints; ids above INT32_MAX come back as the same bits.
+    store.setInt("id", static_cast<int>(ok.userId));
+    store.setInt("gameId", static_cast<int>(ok.gameId));
+    if (store.getString("visitorName").empty()) {
+        store.setString("visitorNickName", nick);
+        store.setInt("visitorId", static_cast<int>(ok.userId));
+        store.setInt("visitorGameId", static_cast<int>(ok.gameId));
+    }
+    store.flush();
+}
+
 Volumes storedVolumes(const eng::SettingsStore& store) {
     const int voice = store.getInt("VoiceSwitch");
     const double music = store.getDouble("MusicValue");

@@ -28,6 +28,11 @@ std::string stringsText(const std::string& key);
 Digest16 digestFromData(const std::vector<uint8_t>& data);
 std::vector<uint8_t> digestToData(const Digest16& digest);
 
+// Writes what an accepted automatic sign-in says about the player: "id",
+// "gameId", the first "visitorFacedId", and while no visitor name is kept
+// "visitorNickName", "visitorId" and "visitorGameId"; then flushes.
+void storeAutomaticSignIn(const LobbyLogonSuccess& ok, const std::string& nick);
+
 // Music and effect volumes from "VoiceSwitch", "MusicValue", "EffectValue":
 // 0.5 when all three are 0, else (stored - 1) / 100.
 struct Volumes {
