@@ -1,7 +1,5 @@
 #include "engine/WidgetTouch.h"
 
-#include "engine/EditBox.h"
-
 namespace eng {
 
 bool isShownInTree(const Node* node) {
@@ -24,9 +22,8 @@ void WidgetTouch::setup(std::function<bool(Touch*)> began, std::function<void(To
                         std::function<void(Touch*)> ended, std::function<void(Touch*)> cancelled) {
     listener_ = TouchListener::create();
     listener_->setSwallowTouches(true);
+    // The director has already ended the editing of a text box touched outside.
     listener_->onTouchBegan = [began = std::move(began)](Touch* t, Event*) {
-        // As with a phone's keyboard, a touch elsewhere first closes the entry.
-        EditBox::touchBeganAt(t->getLocation());
         return began && began(t);
     };
     auto wrap = [](std::function<void(Touch*)> f) -> std::function<void(Touch*, Event*)> {
