@@ -306,7 +306,6 @@ bool GameRoom::GetRoomName(UINT16_STRING<32>& out) {
 
 void GameRoom::SetBankerNickName(const uint16_t (&nick)[32]) {
     std::lock_guard<std::mutex> lock(m_gameRoomLock);
-    m_bankerNickName.clear();
     m_bankerNickName.copyFrom(nick);
 }
 

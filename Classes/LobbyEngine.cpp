@@ -459,17 +459,14 @@ void LobbyEngine::setScore(int64_t gold) {
 }
 void LobbyEngine::setNickName(const uint16_t nick[32]) {
     std::lock_guard lock(mutex_);
-    m_nickName.clear();
     m_nickName.copyFrom(nick);
 }
 void LobbyEngine::setPasswordUniCode(const uint16_t digest[33]) {
     std::lock_guard lock(mutex_);
-    m_password.clear();
     m_password.copyFrom(digest);
 }
 void LobbyEngine::setBankPasswordUniCode(const uint16_t digest[33]) {
     std::lock_guard lock(mutex_);
-    m_bankPassword.clear();
     m_bankPassword.copyFrom(digest);
 }
 

@@ -563,7 +563,6 @@ void ZarnikGameRoom::onStatusPlay(const uint8_t* body, size_t size) {
         }
         m_winPosition = static_cast<uint8_t>(map.wheelPos);
     }
-    m_roomName.clear();
     m_roomName.copyFrom(scene.roomName);
     m_gameStatus = scene.gameStatus;
     post(callbacks_, &Callbacks::statusPlay, false, scene);

@@ -67,8 +67,12 @@ struct UINT16_STRING {
         return i;
     }
 
-    // Keeps at most N - 1 units so that the text stays terminated.
-    void copyFrom(const uint16_t* src) { uint16_str_copy(data, src, N - 1); }
+    // Both keep at most N - 1 units, so the text stays terminated, and zero
+    // the rest: equality compares the units behind the terminator too.
+    void copyFrom(const uint16_t* src) {
+        clear();
+        uint16_str_copy(data, src, N - 1);
+    }
     template <size_t M>
     void copyFrom(const UINT16_STRING<M>& src) {
         clear();

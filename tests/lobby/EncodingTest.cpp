@@ -172,6 +172,17 @@ TEST(FixedString, EqualityLooksBehindTheTerminator) {
     EXPECT_EQ(a, c);
 }
 
+TEST(FixedString, CopyOverALongerTextLeavesNoneOfItBehind) {
+    const auto longer = UINT16_STRING<32>::fromUtf8("a much longer name");
+    const auto shorter = UINT16_STRING<32>::fromUtf8("ab");
+    UINT16_STRING<32> fromUnits = longer;
+    fromUnits.copyFrom(shorter.data);
+    EXPECT_EQ(fromUnits, shorter);
+    UINT16_STRING<32> fromText = longer;
+    fromText.copyFrom(shorter);
+    EXPECT_EQ(fromText, shorter);
+}
+
 TEST(Digest, Rfc1321Suite) {
     const struct {
         std::string in;
