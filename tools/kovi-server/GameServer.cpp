@@ -71,6 +71,16 @@ int64_t GameRoomService::bankerGold() const {
     return accounts_.gold(bankerUserId_).value_or(0);
 }
 
+int64_t GameRoomService::stakesOfUser(uint32_t userId) const {
+    int64_t sum = 0;
+    for (const auto& [id, p] : players_) {
+        if (p.userId == userId) {
+            sum += stakesOf(p);
+        }
+    }
+    return sum;
+}
+
 uint16_t GameRoomService::freeChair() const {
     for (uint16_t chair = 0; chair < kChairs; ++chair) {
         const bool taken = std::any_of(players_.begin(), players_.end(), [&](const auto& kv) {
@@ -350,8 +360,8 @@ bool GameRoomService::onBet(Connection& c, Player& p, std::span<const uint8_t> b
     const bool ok = p.seated && phase_ == Phase::Betting && area >= 1 && area <= AREA_COUNT &&
                     amount > 0 && amount <= options_.betLimit && p.chair != bankerChair_ &&
                     addChecked(allStakes_[area], amount, areaTotal) &&
-                    areaTotal <= options_.areaLimit && addChecked(stakesOf(p), amount, ownTotal) &&
-                    ownTotal <= goldOf(p);
+                    areaTotal <= options_.areaLimit &&
+                    addChecked(stakesOfUser(p.userId), amount, ownTotal) && ownTotal <= goldOf(p);
     if (!ok) {
         eng::logPrint(eng::LogLevel::Info, kTag,
                       "room %u: bet of %lld on area %u by user %u refused", options_.kind,

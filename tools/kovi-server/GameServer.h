@@ -97,6 +97,8 @@ private:
     Connection* connectionOf(const Player& p);
     int64_t goldOf(const Player& p) const;
     int64_t stakesOf(const Player& p) const;
+    // A user's stakes in this round, those of an earlier visit included.
+    int64_t stakesOfUser(uint32_t userId) const;
     int64_t bankerGold() const;
     bool bankerIsSystem() const { return bankerChair_ == SYSTEM_BANKER_CHAIR; }
     uint16_t freeChair() const;
