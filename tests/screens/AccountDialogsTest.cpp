@@ -13,18 +13,14 @@
 
 #include "AccountForm.h"
 #include "AccountLogin.h"
-#include "AccountStore.h"
 #include "LobbyAddress.h"
 #include "LobbyEngine.h"
-#include "LobbyServer.h"
-#include "Modules.h"
 #include "NetEngine.h"
-#include "NetworkReset.h"
 #include "Protocol/LobbyCmd.h"
 #include "RegisterLayer.h"
 #include "ScreenTestUtil.h"
 #include "ScriptedPeer.h"
-#include "ServerCore.h"
+#include "ShellFixture.h"
 #include "ShellHooks.h"
 #include "ShellText.h"
 #include "engine/Clock.h"
@@ -64,16 +60,13 @@ int countTagged(const eng::Node* parent, int tag) {
     return n;
 }
 
-class AccountDialogs : public ::testing::Test {
+class AccountDialogs : public shelltest::ShellFixture {
 protected:
     void SetUp() override {
-        rooms.set({{108, "127.0.0.1", 9108}});
-        service = std::make_unique<kovi::server::LobbyService>(accounts, rooms);
-        std::string error;
-        port = static_cast<unsigned short>(server.listen("127.0.0.1", 0, service.get(), &error));
-        ASSERT_GT(port, 0) << error;
-        server.start();
-        LobbyAddress::set("127.0.0.1", port);
+        ShellFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         ShellHooks::lobbyHallScene = [this] {
             auto* hall = eng::Scene::create();
             hall->setName("hall");
@@ -88,11 +81,7 @@ protected:
 
     void TearDown() override {
         eng::Director::getInstance()->getEventDispatcher().setEnabled(true);
-        testsupport::endNetworkClients();
-        server.stop();
-        ShellHooks::lobbyHallScene = {};
-        LobbyAddress::reset();
-        eng::MainThreadQueue::instance().clear();
+        ShellFixture::TearDown();
     }
 
     void addAccount(const std::string& name, const std::string& password) {
@@ -120,33 +109,12 @@ protected:
         step();
     }
 
-    // Frames in real time until `done` holds (the limit only stops a hang).
-    template <typename Done>
-    bool frameUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(1ms);
-            step();
-        }
-        return true;
-    }
-    bool transportFree() { return NetEngine::getInstance()->waitForConnectionResource(5s); }
     bool inputOn() const { return eng::Director::getInstance()->getEventDispatcher().isEnabled(); }
-    eng::SettingsStore& store() { return eng::SettingsStore::instance(); }
     bool inHall() const {
         auto* running = eng::Director::getInstance()->getRunningScene();
         return running && running->getName() == "hall";
     }
 
-    testsupport::ScreenWorld world;
-    kovi::server::AccountStore accounts;
-    kovi::server::RoomDirectory rooms;
-    std::unique_ptr<kovi::server::LobbyService> service;
-    kovi::server::Server server;
-    unsigned short port = 0;
     eng::Layer* opener = nullptr;
     int hallScenes = 0;
 };
@@ -205,7 +173,7 @@ TEST_F(AccountDialogs, TypedSignInAcceptedKeepsOnlyDigestsAndReachesTheHall) {
     EXPECT_FALSE(inputOn());
     EXPECT_NE(dialog->getChildByTag(AccountLogin::kTagProtect), nullptr);
 
-    ASSERT_TRUE(frameUntil([&] { return inHall(); }));
+    ASSERT_TRUE(stepUntil([&] { return inHall(); }));
     EXPECT_EQ(hallScenes, 1);
     EXPECT_TRUE(inputOn());
 
@@ -240,7 +208,7 @@ TEST_F(AccountDialogs, RefusedSignInShowsTheServersTextOnceAndWritesNothing) {
     type(dialog->accountBox(), kAccount);
     type(dialog->passwordBox(), "wrong123");
     tap(kLoginConfirm);
-    ASSERT_TRUE(frameUntil([&] { return dialog->getChildByTag(AccountLogin::kTagPrompt); }));
+    ASSERT_TRUE(stepUntil([&] { return dialog->getChildByTag(AccountLogin::kTagPrompt); }));
     // The server's close that follows a refusal adds nothing.
     ASSERT_TRUE(transportFree());
     step(3);
@@ -268,7 +236,7 @@ TEST_F(AccountDialogs, RememberedSignInUsesTheKeptDigestWithoutTestingTheAccount
     store().setData("password", data.data(), data.size());
     openLogin();
     tap(kLoginConfirm);
-    ASSERT_TRUE(frameUntil([&] { return inHall(); }));
+    ASSERT_TRUE(stepUntil([&] { return inHall(); }));
     EXPECT_EQ(store().getString("name"), "old_name");
     EXPECT_EQ(store().getData("password"), data);
     EXPECT_TRUE(store().getString("UserPasswordASCII").empty());
@@ -389,7 +357,7 @@ TEST_F(Registration, AcceptedAccountSignsInWithOnePress) {
     }
     tap(kRegisterConfirm);
     EXPECT_FALSE(inputOn());
-    ASSERT_TRUE(frameUntil(
+    ASSERT_TRUE(stepUntil(
         [&] { return opener->getChildByTag(RegisterLayer::kTagAccountLogin) != nullptr; }));
     EXPECT_TRUE(inputOn());
     EXPECT_EQ(opener->getChildByTag(AccountLogin::kTagRegister), nullptr);
@@ -414,7 +382,7 @@ TEST_F(Registration, AcceptedAccountSignsInWithOnePress) {
     EXPECT_NE(next->passwordBox()->getText(), kPassword);
     ASSERT_TRUE(transportFree());
     tap(kLoginConfirm);
-    ASSERT_TRUE(frameUntil([&] { return inHall(); }));
+    ASSERT_TRUE(stepUntil([&] { return inHall(); }));
 }
 
 TEST_F(Registration, TakenNameShowsTheServersTextAndCancelReturns) {
@@ -425,7 +393,7 @@ TEST_F(Registration, TakenNameShowsTheServersTextAndCancelReturns) {
     const char* const texts[5] = {kAccount, "another1", "another1", "bankpw12", "bankpw12"};
     fill(dialog, texts);
     tap(kRegisterConfirm);
-    ASSERT_TRUE(frameUntil([&] { return dialog->getChildByTag(RegisterLayer::kTagPrompt); }));
+    ASSERT_TRUE(stepUntil([&] { return dialog->getChildByTag(RegisterLayer::kTagPrompt); }));
     ASSERT_TRUE(transportFree());
     step(3);
     EXPECT_TRUE(world.backend().drewText("The account name is taken."));
@@ -546,10 +514,10 @@ TEST_F(SilentLobby, ServerCloseAfterAcceptanceBeforeTheListsShowsThePrompt) {
     const auto bytes = rec::encode(ok);
     const std::vector<uint8_t> body(bytes.begin(), bytes.end());
     ASSERT_TRUE(peer.sendPacket(MDM_MB_LOGON, SUB_MB_LOGON_SUCCESS, body));
-    ASSERT_TRUE(frameUntil([&] { return store().getInt("id") == 4242; }));
+    ASSERT_TRUE(stepUntil([&] { return store().getInt("id") == 4242; }));
     EXPECT_FALSE(inputOn());
     peer.close();
-    ASSERT_TRUE(frameUntil([&] { return dialog->getChildByTag(AccountLogin::kTagPrompt); }));
+    ASSERT_TRUE(stepUntil([&] { return dialog->getChildByTag(AccountLogin::kTagPrompt); }));
     EXPECT_TRUE(inputOn());
     EXPECT_EQ(dialog->getChildByTag(AccountLogin::kTagProtect), nullptr);
     EXPECT_EQ(hallScenes, 0);
