@@ -43,15 +43,6 @@ GameRoomService::Player* GameRoomService::playerByChair(uint16_t chair) {
     return nullptr;
 }
 
-Connection* GameRoomService::connectionOf(const Player& p) {
-    for (Connection* c : server_.connectionsOf(this)) {
-        if (c->id() == p.connId) {
-            return c;
-        }
-    }
-    return nullptr;
-}
-
 int64_t GameRoomService::goldOf(const Player& p) const {
     return accounts_.gold(p.userId).value_or(0);
 }
@@ -315,13 +306,6 @@ void GameRoomService::sendUserRecord(Connection& c, const Player& p) {
     c.send(MDM_GR_USER, SUB_GR_USER_ENTER, body);
 }
 
-void GameRoomService::sendScore(const Player& p) {
-    Connection* c = connectionOf(p);
-    if (c != nullptr) {
-        sendRecord(*c, MDM_GR_USER, SUB_GR_USER_SCORE, CMD_GR_MobileUserScore{p.userId, goldOf(p)});
-    }
-}
-
 bool GameRoomService::onGame(Connection& c, uint16_t sub, std::span<const uint8_t> body) {
     Player& p = *playerOf(c);
     switch (sub) {
@@ -544,8 +528,10 @@ void GameRoomService::enterResult() {
         end.bankerTime = bankerTime_;
         end.playerWin = p->lastWin;
         end.playerReturn = p->lastReturn;
+        // A failed send closes the connection and erases its player: read it first.
+        const CMD_GR_MobileUserScore score{p->userId, goldOf(*p)};
         sendRecord(*c, MDM_GF_GAME, SUB_S_GAME_END, end);
-        sendScore(*p);
+        sendRecord(*c, MDM_GR_USER, SUB_GR_USER_SCORE, score);
     }
 }
 
@@ -585,14 +571,18 @@ void GameRoomService::setBanker(Player* p) {
     change.bankerScore = bankerGold();
     change.nickName = p != nullptr ? p->nickName : UINT16_STRING<32>::fromUtf8("System");
     change.faceId = p != nullptr ? p->faceId : 0;
-    broadcast(SUB_S_CHANGE_BANKER, change);
-    eng::logPrint(eng::LogLevel::Info, kTag, "room %u: banker is now chair %u", options_.kind,
-                  bankerChair_);
-    if (p != nullptr) {
-        CMD_GR_S_SendTrumpet t;
+    // The broadcast may close p's connection and erase p: the trumpet is made first.
+    const bool player = p != nullptr;
+    CMD_GR_S_SendTrumpet t;
+    if (player) {
         t.sendUserId = p->userId;
         t.nickName = p->nickName;
         t.message = UINT16_STRING<128>::fromUtf8("takes the bank");
+    }
+    broadcast(SUB_S_CHANGE_BANKER, change);
+    eng::logPrint(eng::LogLevel::Info, kTag, "room %u: banker is now chair %u", options_.kind,
+                  bankerChair_);
+    if (player) {
         broadcastTrumpet(t);
     }
 }

@@ -90,11 +90,9 @@ private:
     void setBanker(Player* p);
     void sendScene(Connection& c, const Player& p);
     void sendUserRecord(Connection& c, const Player& p);
-    void sendScore(const Player& p);
 
     Player* playerOf(const Connection& c);
     Player* playerByChair(uint16_t chair);
-    Connection* connectionOf(const Player& p);
     int64_t goldOf(const Player& p) const;
     int64_t stakesOf(const Player& p) const;
     // A user's stakes in this round, those of an earlier visit included.
