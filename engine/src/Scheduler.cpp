@@ -83,11 +83,14 @@ void Scheduler::scheduleUpdate(Callback callback, void* target, int priority, bo
     u->target = target;
     u->callback = std::move(callback);
     u->priority = priority;
-    // Appended behind equal priorities; while updating, new entries wait for the next frame.
+    // Appended behind equal priorities; while updating, new entries wait at the
+    // end for the next frame and take their place once the frame is over.
     auto pos = std::upper_bound(updates_.begin(), updates_.end(), priority,
                                 [](int p, const auto& e) { return p < e->priority; });
-    if (updating_)
+    if (updating_) {
         pos = updates_.end();
+        updatesUnsorted_ = true;
+    }
     updates_.insert(pos, std::move(u));
 }
 
@@ -177,6 +180,11 @@ void Scheduler::purge() {
         return;
     timers_.remove_if([](const auto& t) { return t->dead; });
     std::erase_if(updates_, [](const auto& u) { return u->dead; });
+    if (updatesUnsorted_) {
+        std::stable_sort(updates_.begin(), updates_.end(),
+                         [](const auto& a, const auto& b) { return a->priority < b->priority; });
+        updatesUnsorted_ = false;
+    }
 }
 
 }  // namespace eng

@@ -183,6 +183,24 @@ TEST_F(Timers, PollRunsAtOnceOrAtTheFirstFrameThatFindsItTrue) {
     EXPECT_FALSE(node()->isScheduled("wait"));
 }
 
+TEST(SchedulerAlone, UpdatesArmedDuringAFrameTakeTheirPlaceByPriority) {
+    eng::Scheduler s;
+    std::string order;
+    int a = 0, b = 0, c = 0;
+    s.scheduleUpdate([&](float) { order += 'a'; }, &a, 0);
+    s.scheduleUpdate(
+        [&](float) {
+            order += 'b';
+            s.scheduleUpdate([&](float) { order += 'c'; }, &c, -1);
+        },
+        &b, 1);
+    s.update(kDt);
+    EXPECT_EQ(order, "ab") << "armed during the frame: runs from the next one";
+    order.clear();
+    s.update(kDt);
+    EXPECT_EQ(order, "cab");
+}
+
 TEST(SchedulerAlone, TargetsThatAreNoNodes) {
     eng::Scheduler s;
     int a = 0, b = 0;

@@ -76,6 +76,7 @@ private:
     std::unordered_set<void*> paused_;
     float timeScale_ = 1;
     int updating_ = 0;
+    bool updatesUnsorted_ = false;  // entries appended while updating
 };
 
 }  // namespace eng
