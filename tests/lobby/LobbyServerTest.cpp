@@ -82,6 +82,36 @@ TEST_F(Server, ConnectionWithoutValidationIsClosed) {
     EXPECT_TRUE(c.closed());
 }
 
+TEST_F(Server, OnlyTheExactValidationBodyOpensAConnection) {
+    const std::string text = KoviCipher::validationText();
+    std::vector<uint8_t> good(kKoviValidateSize - kKoviHeaderSize, 0);
+    for (size_t i = 0; i < text.size(); ++i) {
+        good[2 * i] = static_cast<uint8_t>(text[i]);
+    }
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> body;
+        bool opens;
+    };
+    std::vector<Case> cases = {{"as the client sends it", good, true}};
+    cases.push_back({"one character changed", good, false});
+    cases.back().body[2] ^= 1;
+    cases.push_back({"a high byte set", good, false});
+    cases.back().body[1] = 1;
+    cases.push_back({"something after the text", good, false});
+    cases.back().body.back() = 'x';
+    cases.push_back({"one byte short", good, false});
+    cases.back().body.pop_back();
+    for (const auto& c : cases) {
+        RawClient client(port);
+        client.packet(0, 2, c.body);
+        client.packet(0, 0, {});  // a heartbeat, answered once validated
+        const auto got = client.read(c.opens ? 2000 : 500);
+        EXPECT_EQ(got.size(), c.opens ? 1u : 0u) << c.name;
+        EXPECT_EQ(client.closed(), !c.opens) << c.name;
+    }
+}
+
 TEST_F(Server, BadInputClosesThatConnectionOnly) {
     RawClient good(port);
     good.validate();

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -21,19 +22,16 @@ namespace {
 
 constexpr const char* kTag = "kovi-server";
 
-// The validation packet's body: the 36-character text as UTF-16LE, then zeros.
+// The validation packet's body as the client's own builder writes it.
 bool isValidationBody(std::span<const uint8_t> body) {
-    const char* text = KoviCipher::validationText();
-    const size_t n = std::strlen(text);
-    if (body.size() != kKoviValidateSize - kKoviHeaderSize) {
-        return false;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (body[2 * i] != static_cast<uint8_t>(text[i]) || body[2 * i + 1] != 0) {
-            return false;
-        }
-    }
-    return true;
+    static const std::vector<uint8_t> expected = [] {
+        char packet[kKoviValidateSize] = {};
+        const KoviCipher* cipher = KoviCipher::getInstance();
+        cipher->tcpValidate(packet);
+        cipher->decryptBuffer(packet, 0, static_cast<int>(kKoviValidateSize));
+        return std::vector<uint8_t>(packet + kKoviHeaderSize, packet + kKoviValidateSize);
+    }();
+    return std::equal(body.begin(), body.end(), expected.begin(), expected.end());
 }
 
 }  // namespace
