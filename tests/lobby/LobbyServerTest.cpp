@@ -255,6 +255,8 @@ TEST(ServerCommandLine, BadOptionsAndValuesStopTheServer) {
         {"--game-bet-limit 12x", "--game-bet-limit: a number"},
         {"--lobby nowhere", "is not ADDR:PORT"},
         {"--game-rooms 111=127.0.0.1:0", "is not 108, 109 or 110"},
+        {"--game-rooms 110=127.0.0.1:0,127.0.0.1:0", "has no kind left after 110"},
+        {"--game-rooms 109=127.0.0.1:0,108=127.0.0.1:0,127.0.0.1:0", "kind 109 is listed twice"},
         {"--no-such-option 1", "unknown option --no-such-option"},
         {"--game-free", "--game-free needs a value"},
     };

@@ -58,6 +58,16 @@ bool parseRooms(const std::string& text, std::vector<RoomAddress>& rooms, std::s
             room.kind = static_cast<uint16_t>(std::stoi(kind));
             item = item.substr(eq + 1);
         }
+        if (room.kind > 110) {
+            error = "game room \"" + item + "\" has no kind left after 110";
+            return false;
+        }
+        for (const auto& other : rooms) {
+            if (other.kind == room.kind) {
+                error = "game room kind " + std::to_string(room.kind) + " is listed twice";
+                return false;
+            }
+        }
         if (!parseHostPort(item, room.host, room.port)) {
             error = "game room address \"" + item + "\" is not ADDR:PORT";
             return false;
