@@ -118,7 +118,12 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners() const {
 void EventDispatcher::touchBegan(int id, Vec2 location) {
     if (!enabled_)
         return;
-    std::erase_if(claims_, [id](const Claim& c) { return c.touch.getId() == id; });
+    // The same touch beginning again never ended here (its end came while
+    // input was off): its owners hear it cancelled instead of waiting for ever.
+    if (auto stale = std::find_if(claims_.begin(), claims_.end(),
+                                  [id](const Claim& c) { return c.touch.getId() == id; });
+        stale != claims_.end())
+        touchPhase(id, stale->touch.getLocation(), Phase::Cancelled);
     Claim& claim = claims_.emplace_back();
     claim.touch.begin(id, location);
     for (const auto& base : orderedListeners()) {

@@ -130,6 +130,27 @@ TEST_F(MenuTest, DisabledItemOrMenuDoesNothingAndLeavesTheTouchToWhatIsBelow) {
     EXPECT_EQ(below, 2);  // an enabled item swallows the touch
 }
 
+TEST_F(MenuTest, ReleaseDroppedWhileInputWasOffLeavesTheMenuWorking) {
+    const Vec2 on{100, 100};
+    int presses = 0;
+    scene_->addChild(eng::Menu::create({button(on, &presses)}));
+    session_.step();
+    auto& dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    session_.backend.touchDown(on);
+    session_.step();
+    dispatcher.setEnabled(false);  // a wait for the server began under the finger
+    session_.backend.touchUp(on);
+    session_.step();
+    dispatcher.setEnabled(true);
+    EXPECT_EQ(presses, 0);
+
+    session_.backend.tap(on);
+    session_.step();
+    EXPECT_EQ(presses, 1) << "the touch that never ended must not hold the menu";
+    EXPECT_TRUE(drew("n.png"));
+    EXPECT_FALSE(drew("s.png"));
+}
+
 TEST_F(MenuTest, MenuRemovedByItsOwnHandlerGoesQuietly) {
     int presses = 0;
     eng::Menu* menu = nullptr;
