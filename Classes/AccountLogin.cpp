@@ -231,8 +231,6 @@ void AccountLogin::onRegistOrLogonCallback(CMD_MB_LogonRsp answer) {
         return;
     }
     const LobbyLogonSuccess ok = answer.success();
-    userId_ = ok.userId;
-    gameId_ = ok.gameId;
     // A typed password is kept as its digest, whatever the toggle shows.
     const bool typed = edited_ && typedPassword_;
     account::storeAccountIdentity(confirmedAccount_, typed ? &confirmedDigest_ : nullptr, ok);

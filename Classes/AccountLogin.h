@@ -73,8 +73,6 @@ private:
     // Only for a typed password: its digest, stored on acceptance.
     Digest16 confirmedDigest_;
     bool typedPassword_ = false;
-    uint32_t userId_ = 0;
-    uint32_t gameId_ = 0;
     // Accepted, the lobby's lists still due: a close by the server then
     // would leave the player under the busy layer with nothing to wait for.
     bool awaitingLists_ = false;

@@ -119,8 +119,6 @@ void ModeScene::onEnter() {
     built_ = true;
 
     shell::applyStoredVolumes();
-    musicVolume_ = eng::Audio::instance().getBackgroundMusicVolume();
-    effectVolume_ = eng::Audio::instance().getEffectsVolume();
 
     // A game that was left holds the transport's listener slot.
     SingleClass::singleClass()->currentGame = 0;
@@ -128,8 +126,9 @@ void ModeScene::onEnter() {
 
     build();
 
-    ZarnikGameRoom::getInstance()->getTrumpets(trumpets_);
-    for (auto it = trumpets_.rbegin(); it != trumpets_.rend(); ++it) {
+    std::vector<CMD_GR_S_SendTrumpet> trumpets;
+    ZarnikGameRoom::getInstance()->getTrumpets(trumpets);
+    for (auto it = trumpets.rbegin(); it != trumpets.rend(); ++it) {
         rollingQueue_.push_back(trumpetLine(*it));
     }
     showRollingMsg();

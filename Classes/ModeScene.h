@@ -107,9 +107,6 @@ private:
 
     WaitingLayer* waitingLayer_ = nullptr;  // also the child at kTagWaiting
     eng::KeyListener* backKey_ = nullptr;
-    double musicVolume_ = 0.5;
-    double effectVolume_ = 0.5;
-    std::vector<CMD_GR_S_SendTrumpet> trumpets_;
     std::deque<std::string> rollingQueue_;
     eng::Label* rollingLabel_ = nullptr;
     bool built_ = false;

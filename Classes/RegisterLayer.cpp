@@ -179,7 +179,6 @@ void RegisterLayer::onRegistOrLogonCallback(CMD_MB_LogonRsp answer) {
         return;
     }
     const LobbyLogonSuccess ok = answer.success();
-    userId_ = ok.userId;
     account::storeAccountIdentity(account_, &passwordDigest_, ok);
     passwordDigest_.clear();
     awaitingLists_ = true;

@@ -50,9 +50,8 @@ private:
     void handOver(const std::string& account, bool filledIn);
 
     eng::EditBox* boxes_[5] = {};  // children of the pop box
-    uint32_t userId_ = 0;
-    std::string account_;      // the account sent, until the lists end
-    Digest16 passwordDigest_;  // of the password sent, stored on acceptance
+    std::string account_;          // the account sent, until the lists end
+    Digest16 passwordDigest_;      // of the password sent, stored on acceptance
     // Accepted, the lobby's lists still due (see AccountLogin).
     bool awaitingLists_ = false;
     bool built_ = false;

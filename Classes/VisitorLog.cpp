@@ -35,9 +35,7 @@ bool VisitorLog::init() {
     box_ = eng::Sprite::create("common/popBox.png");
     box_->setPosition(VisibleRect::center());
     addChild(box_, 0);
-    boxWidth_ = box_->getContentSize().width;
-    boxHeight_ = box_->getContentSize().height;
-    const float w = boxWidth_, h = boxHeight_;
+    const float w = box_->getContentSize().width, h = box_->getContentSize().height;
 
     auto* title = eng::Sprite::create("bank/visitorLog.png");
     title->setPosition(w / 2, h - 16);

@@ -50,8 +50,6 @@ private:
 
     eng::Sprite* box_ = nullptr;
     eng::EditBox* passwordBox_ = nullptr;
-    float boxWidth_ = 0;
-    float boxHeight_ = 0;
     std::string accountName_;
     // Only the digests of the typed password are kept until the answer.
     Digest16 typedDigest_;
