@@ -187,9 +187,8 @@ Size HeadlessBackend::measureText(const std::string& text, const TextStyle& styl
 
 // ---- frames and input
 
-void HeadlessBackend::render(const DrawList& list, Size designSize) {
+void HeadlessBackend::render(const DrawList& list, Size) {
     last_ = list;
-    design_ = designSize;
     ++frames_;
 }
 
@@ -199,9 +198,9 @@ void HeadlessBackend::pollEvents(std::vector<InputEvent>& out) {
     input_.clear();
 }
 
+// The director maps pixels back through its view when it delivers the touch.
 Vec2 HeadlessBackend::pointToPixel(Vec2 point) const {
-    return {point.x * frame_.width / design_.width,
-            (design_.height - point.y) * frame_.height / design_.height};
+    return Director::getInstance()->getView().pointToPixel(point);
 }
 
 void HeadlessBackend::push(InputEvent::Type type, Vec2 pixel) {

@@ -135,6 +135,21 @@ TEST_F(Touches, TouchPointsArriveInDesignPointsAndConvertToNodeSpace) {
     EXPECT_EQ(local, eng::Vec2(10, 10));
 }
 
+TEST_F(Touches, HeadlessTouchesLandOnTheirDesignPointAfterTheViewChanges) {
+    // The design area changes, and the touch comes before any frame is drawn.
+    eng::Director::getInstance()->getView().setDesignResolutionSize(800, 480);
+    eng::Vec2 at;
+    auto* t = eng::TouchListener::create();
+    t->onTouchBegan = [&](eng::Touch* touch, eng::Event*) {
+        at = touch->getLocation();
+        return true;
+    };
+    scene->eventDispatcher().addListener(t, scene);
+    session.backend.tap({600, 100});
+    session.step();
+    EXPECT_EQ(at, eng::Vec2(600, 100));
+}
+
 TEST_F(Touches, BackKeyOnReleaseAndTheInputSwitch) {
     layer("screen", 1, true);
     int backs = 0;

@@ -131,7 +131,6 @@ private:
     void push(InputEvent::Type type, Vec2 pixel);
 
     Size frame_;
-    Size design_{400, 240};
     std::unordered_map<TextureId, std::string> textures_;
     TextureId nextTexture_ = 0;
     DrawList last_;
