@@ -59,15 +59,16 @@ bool NetLog::init(const char* name) {
 }
 
 void NetLog::log(const char* format, ...) {
+    std::lock_guard lock(mutex_);
+    // The client opens no file: its lines on every packet cost no formatting then.
+    if (file_ == nullptr) {
+        return;
+    }
     char text[kLineCapacity];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    const std::string line = GetTime() + ": " + text + "\n";
-    std::lock_guard lock(mutex_);
-    if (file_ != nullptr) {
-        std::fputs(line.c_str(), file_);
-        std::fflush(file_);
-    }
+    std::fprintf(file_, "%s: %s\n", GetTime().c_str(), text);
+    std::fflush(file_);
 }
