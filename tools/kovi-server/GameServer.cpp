@@ -266,9 +266,12 @@ void GameRoomService::sendScene(Connection& c, const Player& p) {
         s.sysBanker = bankerIsSystem() ? 1 : 0;
         s.bankerScore = bankerGold();
         if (phase_ == Phase::Result) {
-            // The scene gives the banker's gold before this result is settled.
+            // The scene gives the banker's gold before this result is settled;
+            // the system banker's is never settled.
             s.winIndex = winIndex_;
-            s.bankerScore -= bankerWin_;
+            if (!bankerIsSystem()) {
+                s.bankerScore -= bankerWin_;
+            }
             s.bankerWin = bankerWin_;
             s.playerWin = p.lastWin;
             s.playerReturn = p.lastReturn;
