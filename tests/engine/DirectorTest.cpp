@@ -55,37 +55,28 @@ TEST(Director, ReplacePushPopAndEnd) {
     EXPECT_EQ(d->getSceneCount(), 1u);
     EXPECT_EQ(log, (std::vector<std::string>{"tick a", "exit a", "enter c", "tick c"}));
 
+    // Changes undone within one frame: the scene underneath never leaves, and
+    // one left on the stack comes back later with its timers.
+    log.clear();
+    d->pushScene(LoggedScene::create(&log, "b"));
+    d->popScene();
+    session.step(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick c", "tick c"}));
+    EXPECT_EQ(d->getSceneCount(), 1u);
+    log.clear();
+    d->pushScene(LoggedScene::create(&log, "b"));
+    d->replaceScene(LoggedScene::create(&log, "e"));
+    session.step(2);
+    d->popScene();
+    session.step(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick c", "exit c", "enter e", "tick e", "tick e",
+                                             "exit e", "enter c", "tick c"}));
+
     d->end();
     session.step();
     EXPECT_TRUE(d->isEnded());
     EXPECT_EQ(d->getRunningScene(), nullptr);
     EXPECT_EQ(log.back(), "exit c");
-}
-
-TEST(Director, SceneChangesUndoneWithinAFrameLeaveTheRunningSceneAlone) {
-    std::vector<std::string> log;  // outlives the session, whose end the scenes log
-    eng::HeadlessSession session;
-    auto* d = eng::Director::getInstance();
-    d->runWithScene(LoggedScene::create(&log, "a"));
-    session.step();
-    log.clear();
-    d->pushScene(LoggedScene::create(&log, "b"));
-    d->popScene();
-    session.step(2);
-    EXPECT_EQ(log, (std::vector<std::string>{"tick a", "tick a"}))
-        << "the scene underneath neither leaves nor loses its timers";
-    EXPECT_EQ(d->getSceneCount(), 1u);
-
-    // Pushed over, and the pushed scene replaced before it ever ran: the scene
-    // underneath stays on the stack and must come back with its timers.
-    log.clear();
-    d->pushScene(LoggedScene::create(&log, "b"));
-    d->replaceScene(LoggedScene::create(&log, "c"));
-    session.step(2);
-    d->popScene();
-    session.step(2);
-    EXPECT_EQ(log, (std::vector<std::string>{"tick a", "exit a", "enter c", "tick c", "tick c",
-                                             "exit c", "enter a", "tick a"}));
 }
 
 TEST(Director, FrameRunsPostedWorkAndStoppedAnimationWaits) {
