@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -41,18 +40,6 @@ NetEngineDelegate* NetEngine::receiver() const {
     NetEngineDelegate* d = m_netEngineDelegate.load(std::memory_order_acquire);
     assert(d != nullptr && "m_netEngineDelegate != nullptr");
     return d;
-}
-
-bool NetEngine::dnsParse(const char* name, char* out) {
-    if (name == nullptr || out == nullptr) {
-        return false;
-    }
-    const std::string address = resolveHostIPv4(name);
-    if (address.empty()) {
-        return false;
-    }
-    std::snprintf(out, 16, "%s", address.c_str());
-    return true;
 }
 
 std::string NetEngine::serverAddress(const char* host) {

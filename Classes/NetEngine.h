@@ -40,12 +40,9 @@ public:
     void registDelegate(NetEngineDelegate* delegate);
     NetEngineDelegate* getDelegate() const { return m_netEngineDelegate.load(); }
 
-    // Main thread. Resolves to the first IPv4 address as "%u.%u.%u.%u" into
-    // out (at least 16 chars); false and out untouched when it does not resolve.
-    static bool dnsParse(const char* name, char* out);
-    // The address to connect to: a host that starts with a digit is taken as
-    // it is (at most kMaxDottedHost characters), any other name is resolved.
-    // Empty when it is neither.
+    // Main thread. The address to connect to: a host that starts with a digit
+    // is taken as it is (at most kMaxDottedHost characters), any other name is
+    // resolved. Empty when it is neither.
     static constexpr size_t kMaxDottedHost = 127;
     static std::string serverAddress(const char* host);
     // Main thread; takes only the resource mutex. False at once while the
