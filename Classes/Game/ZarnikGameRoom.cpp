@@ -1,5 +1,6 @@
 #include "Game/ZarnikGameRoom.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "BackGroundLock.h"
@@ -371,7 +372,19 @@ void ZarnikGameRoom::onGameEnd(const uint8_t* body) {
 void ZarnikGameRoom::onApplyBanker(const uint8_t* body) {
     const auto apply = decodeWhole<CMD_S_ApplyBanker>(body);
     if (m_bankerChair == INVALID_CHAIR || m_bankerChair != apply.chairId) {
-        m_applicants.push_back(apply);
+        // One entry per chair: a repeated application replaces the old one.
+        auto same =
+            std::find_if(m_applicants.begin(), m_applicants.end(),
+                         [&](const CMD_S_ApplyBanker& a) { return a.chairId == apply.chairId; });
+        if (same != m_applicants.end()) {
+            *same = apply;
+        } else if (m_applicants.size() < kMaxApplicants) {
+            m_applicants.push_back(apply);
+        } else {
+            eng::logPrint(eng::LogLevel::Error, "Kovi.C",
+                          "banker application of chair %u refused: %zu applicants already",
+                          unsigned{apply.chairId}, m_applicants.size());
+        }
     }
     post(callbacks_, &Callbacks::applyBanker, false, apply);
 }

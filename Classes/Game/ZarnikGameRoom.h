@@ -19,6 +19,9 @@
 class ZarnikGameRoom final : public GameRoom {
 public:
     static constexpr size_t kMaxGameRecords = 65;
+    // More applicants than a room has chairs: a server that keeps sending
+    // applications cannot grow the list without bound.
+    static constexpr size_t kMaxApplicants = 512;
     static constexpr uint8_t kNoWinPosition = 255;
     // The server's winning indices run over the 24 positions of a wheel.
     static constexpr uint8_t kMaxWinIndex = 24;

@@ -193,6 +193,25 @@ TEST_F(FeedFixture, ApplicantsFollowApplicationsChangesAndWithdrawals) {
     EXPECT_EQ(seen_.count("apply_banker"), 4u);  // also the banker's own
 }
 
+TEST_F(FeedFixture, ApplicantsAreOnePerChairAndBounded) {
+    auto apply = [](uint16_t chair, const char* nick) {
+        return CMD_S_ApplyBanker{chair, 0, UINT16_STRING<32>::fromUtf8(nick)};
+    };
+    feed(MDM_GF_GAME, SUB_S_APPLY_BANKER, apply(3, "Ann"));
+    feed(MDM_GF_GAME, SUB_S_APPLY_BANKER, apply(3, "Ann again"));
+    std::vector<CMD_S_ApplyBanker> list;
+    room_->getBankerApplicants(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].nickName.toUtf8(), "Ann again");
+
+    // A server that floods applications grows the list only to its bound.
+    for (uint16_t chair = 10; chair < 10 + ZarnikGameRoom::kMaxApplicants + 50; ++chair) {
+        feed(MDM_GF_GAME, SUB_S_APPLY_BANKER, apply(chair, "Flood"));
+    }
+    room_->getBankerApplicants(list);
+    EXPECT_EQ(list.size(), ZarnikGameRoom::kMaxApplicants);
+}
+
 TEST_F(FeedFixture, InTheBackgroundOnlyConnectionResultsAreDelivered) {
     seat();
     drain();
