@@ -4,6 +4,7 @@
 //
 //   kovi-server & kovi-hall-shot --settings-dir DIR --frames 120 --screenshot hall.png
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "DesktopHost.h"
@@ -79,7 +80,14 @@ int main(int argc, char** argv) {
         if (launch.rest[i] == "--lobby-host") {
             host = launch.rest[i + 1];
         } else if (launch.rest[i] == "--lobby-port") {
-            port = static_cast<unsigned short>(std::stoi(launch.rest[i + 1]));
+            char* end = nullptr;
+            const long value = std::strtol(launch.rest[i + 1].c_str(), &end, 10);
+            if (*end != 0 || value < 1 || value > 65535) {
+                std::fprintf(stderr, "kovi-hall-shot: --lobby-port takes 1 to 65535, not %s\n",
+                             launch.rest[i + 1].c_str());
+                return 2;
+            }
+            port = static_cast<unsigned short>(value);
         } else if (launch.rest[i] == "--settings-dir") {
             settings.setDirectory(launch.rest[i + 1]);
         }
