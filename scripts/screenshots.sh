@@ -34,7 +34,7 @@ shot() {  # settings-dir file frames
 mkdir -p "$out"
 start_server
 shot "$work/first" "$out/loading.png" 30
-shot "$work/first" "$out/login.png" 200
+shot "$work/first" "$out/login.png" 330
 "${wrap[@]}" "$hall" --screenshot "$out/lobby-hall.png" --frames 90 >/dev/null 2>&1 || true
 stop_server
 
@@ -43,5 +43,5 @@ start_server
 machine=$(sed -n 's/.*"hostMachineID": {"type":"string","value":"\([0-9a-f]*\)"}.*/\1/p' \
   "$work/first/settings.json")
 "$probe" visitor --machine-id "$machine" --then bank-password:24680 >/dev/null || true
-shot "$work/first" "$out/visitor-dialog.png" 200
+shot "$work/first" "$out/visitor-dialog.png" 330
 echo "screenshots: written to $out"
