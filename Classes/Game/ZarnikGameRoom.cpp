@@ -363,9 +363,7 @@ void ZarnikGameRoom::onGameEnd(const uint8_t* body) {
     m_roundWinCounted = true;
     m_playerReturn = end.playerReturn;
     m_gameStatus = GS_GAME_END;
-    for (size_t i = 0; i < AREA_SLOTS; ++i) {
-        m_playerLastJettons[i] = m_playerJettons[i];
-    }
+    copyAreas(m_playerJettons, m_playerLastJettons);
     post(callbacks_, &Callbacks::gameEnd, false, end);
 }
 
@@ -571,9 +569,7 @@ void ZarnikGameRoom::onStatusPlay(const uint8_t* body, size_t size) {
         m_allJettons[i] = scene.allJettonScore[i];
     }
     if (result) {
-        for (size_t i = 0; i < AREA_SLOTS; ++i) {
-            m_playerLastJettons[i] = m_playerJettons[i];
-        }
+        copyAreas(m_playerJettons, m_playerLastJettons);
         m_winPosition = static_cast<uint8_t>(map.wheelPos);
     }
     m_roomName.copyFrom(scene.roomName);
