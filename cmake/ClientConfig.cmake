@@ -1,9 +1,10 @@
 # Turns the client's build settings (config/client.json) into a header of
 # constants: the built-in default visitor password (five ASCII digits, never
-# written in code) and the default lobby host. A value of the wrong form stops
-# the build with a message that says what is wrong.
+# written in code), the default lobby host and the web service's base URL. A
+# value of the wrong form stops the build with a message that says what is
+# wrong.
 set(KOVI_CLIENT_CONFIG "${CMAKE_SOURCE_DIR}/config/client.json" CACHE FILEPATH
-    "Client build settings (default visitor password, default lobby host)")
+    "Client build settings (default visitor password, default lobby host, web service)")
 
 function(_kovi_client_config_generate file outdir)
   if(NOT EXISTS "${file}")
@@ -22,6 +23,10 @@ function(_kovi_client_config_generate file outdir)
   if(err OR host STREQUAL "" OR NOT host MATCHES "^[A-Za-z0-9.-]+$")
     message(FATAL_ERROR "Client config ${file}: \"lobby_host\" is missing or not a host name")
   endif()
+  string(JSON web ERROR_VARIABLE err GET "${json}" web_host)
+  if(err OR NOT web MATCHES "^https?://[A-Za-z0-9.-]+(:[0-9]+)?$")
+    message(FATAL_ERROR "Client config ${file}: \"web_host\" is missing or not a base URL (http://host[:port])")
+  endif()
   set(content "// Generated from ${file} at configure time; edit that file instead.
 #pragma once
 
@@ -29,6 +34,7 @@ namespace kovi_config {
 
 inline constexpr char kDefaultVisitorPassword[] = \"${password}\";
 inline constexpr char kDefaultLobbyHost[] = \"${host}\";
+inline constexpr char kDefaultWebHost[] = \"${web}\";
 
 }  // namespace kovi_config
 ")

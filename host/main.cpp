@@ -16,6 +16,7 @@
 #include "LobbyEngine.h"
 #include "Protocol/LobbyCmd.h"
 #include "ShellHooks.h"
+#include "WebAddress.h"
 #include "engine/BackendFactory.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -35,11 +36,14 @@ const char* kUsage =
     "usage: kovi [options]\n"
     "  --lobby-host HOST     the lobby server (default: $KOVI_LOBBY_HOST, else the\n"
     "                        settings, else the build's default); the port is 8300\n"
+    "  --web-host URL        the web service's base URL, such as http://127.0.0.1:8380\n"
+    "                        (default: $KOVI_WEB_HOST, else the settings, else the build's)\n"
     "  --settings-dir DIR    where the settings file lives (default: the XDG folder)\n"
     "  --help                this text\n";
 
 struct ClientOptions {
     std::string lobbyHost;
+    std::string webHost;
     std::string settingsDir;
     std::string error;
     bool help = false;
@@ -51,12 +55,19 @@ ClientOptions parseClientOptions(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             o.help = true;
-        } else if (a == "--lobby-host" || a == "--settings-dir") {
+        } else if (a == "--lobby-host" || a == "--settings-dir" || a == "--web-host") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 o.error = a + " needs a value";
                 return o;
             }
-            (a == "--lobby-host" ? o.lobbyHost : o.settingsDir) = args[++i];
+            std::string& value = a == "--lobby-host" ? o.lobbyHost
+                                 : a == "--web-host" ? o.webHost
+                                                     : o.settingsDir;
+            value = args[++i];
+            if (a == "--web-host" && !WebAddress::isBaseUrl(value)) {
+                o.error = "--web-host needs a base URL such as http://127.0.0.1:8380";
+                return o;
+            }
         } else {
             o.error = "unknown option " + a;
             return o;
@@ -125,6 +136,8 @@ int main(int argc, char** argv) {
     }
     const char* hostOption = client.lobbyHost.empty() ? nullptr : client.lobbyHost.c_str();
     LobbyAddress::set(lobbyServerHost(hostOption, &settings), kLobbyServerPort);
+    WebAddress::set(
+        WebAddress::choose(client.webHost.empty() ? nullptr : client.webHost.c_str(), &settings));
 
     eng::FileUtils::instance().setSearchPaths({KOVI_RESOURCE_DIR});
     DesktopHost host(settings);
