@@ -39,8 +39,9 @@ const char* kUsage =
     "                        (default: $KOVI_WEB_HOST, else the settings, else the build's)\n"
     "  --settings-dir DIR    where the settings file lives (default: the XDG folder)\n"
     "  --input FILE          run the steps of FILE as a player would (wait-scene NAME\n"
-    "                        [SECONDS], wait SECONDS, tap X Y, tap-tag T1/T2, key back,\n"
-    "                        type TEXT, shot FILE.png, quit); a failed step exits with 3\n"
+    "                        [SECONDS], wait-tag T1/T2 [SECONDS], wait SECONDS, tap X Y,\n"
+    "                        tap-tag T1/T2, key back, type TEXT, shot FILE.png, quit);\n"
+    "                        a bad script exits with 2, a failed step with 3\n"
     "  --help                this text\n";
 
 struct ClientOptions {

@@ -138,6 +138,17 @@ bool parseLine(std::string_view line, int number, InputStep& step, std::string& 
         if (count(1, 1, "a path of tags such as 5/2") && !parseTags(w[1], step.tags)) {
             error = "bad path of tags \"" + std::string(w[1]) + "\"";
         }
+    } else if (name == "wait-tag") {
+        step.kind = InputStep::Kind::WaitTag;
+        step.seconds = InputScriptRunner::kDefaultSceneWait;
+        if (!count(1, 2, "a path of tags and at most a number of seconds")) {
+            return false;
+        }
+        if (!parseTags(w[1], step.tags)) {
+            error = "bad path of tags \"" + std::string(w[1]) + "\"";
+        } else if (w.size() == 3 && !(parseSeconds(w[2], step.seconds) && step.seconds > 0)) {
+            error = "bad number of seconds \"" + std::string(w[2]) + "\"";
+        }
     } else if (name == "key") {
         step.kind = InputStep::Kind::KeyBack;
         if (count(1, 1, "a key name (back)") && w[1] != "back") {
@@ -231,10 +242,6 @@ std::string screenClassName(const Scene* scene) {
 
 // ---- the runner
 
-namespace {
-int gRunnerTarget;
-}
-
 InputScriptRunner::InputScriptRunner(std::vector<InputStep> steps, Post post)
     : steps_(std::move(steps)), post_(std::move(post)) {}
 
@@ -247,14 +254,13 @@ void InputScriptRunner::start() {
         return;
     }
     started_ = true;
-    Director::getInstance()->getScheduler().scheduleUpdate([this](float dt) { update(dt); },
-                                                           &gRunnerTarget);
+    Director::getInstance()->getScheduler().scheduleUpdate([this](float dt) { update(dt); }, this);
 }
 
 void InputScriptRunner::stop() {
     if (started_) {
         started_ = false;
-        Director::getInstance()->getScheduler().unscheduleUpdate(&gRunnerTarget);
+        Director::getInstance()->getScheduler().unscheduleUpdate(this);
     }
 }
 
@@ -262,6 +268,30 @@ void InputScriptRunner::fail(const InputStep& step, const std::string& why) {
     failed_ = true;
     logPrint(LogLevel::Error, kTag, "line %d: %s: %s", step.line, step.source.c_str(), why.c_str());
     Director::getInstance()->end();
+}
+
+const Node* InputScriptRunner::shownNodeAt(const std::vector<int>& tags, std::string& why) {
+    const Scene* scene = Director::getInstance()->getRunningScene();
+    const Node* node = scene;
+    if (scene != nullptr && !scene->getChildren().empty()) {
+        node = scene->getChildren().front();
+    }
+    std::string path;
+    for (int tag : tags) {
+        const Node* child = node != nullptr ? node->getChildByTag(tag) : nullptr;
+        if (child == nullptr) {
+            why = "no node with tag " + std::to_string(tag) +
+                  (path.empty() ? " on the screen" : " under " + path);
+            return nullptr;
+        }
+        path += (path.empty() ? "" : "/") + std::to_string(tag);
+        node = child;
+    }
+    if (!isShownInTree(node) || !node->isRunning()) {
+        why = "the node is hidden";
+        return nullptr;
+    }
+    return node;
 }
 
 void InputScriptRunner::postTouch(Vec2 point) {
@@ -326,29 +356,25 @@ bool InputScriptRunner::runStep(const InputStep& step) {
             postTouch(step.point);
             return true;
         case InputStep::Kind::TapTag: {
-            const Scene* scene = director->getRunningScene();
-            const Node* node = scene;
-            if (scene != nullptr && !scene->getChildren().empty()) {
-                node = scene->getChildren().front();
-            }
-            std::string path;
-            for (int tag : step.tags) {
-                const Node* child = node != nullptr ? node->getChildByTag(tag) : nullptr;
-                if (child == nullptr) {
-                    fail(step, "no node with tag " + std::to_string(tag) +
-                                   (path.empty() ? " on the screen" : " under " + path));
-                    return false;
-                }
-                path += (path.empty() ? "" : "/") + std::to_string(tag);
-                node = child;
-            }
-            if (!isShownInTree(node) || !node->isRunning()) {
-                fail(step, "the node is hidden");
+            std::string why;
+            const Node* node = shownNodeAt(step.tags, why);
+            if (node == nullptr) {
+                fail(step, why);
                 return false;
             }
             const Rect box = node->getBoundingBoxInWorld();
             postTouch({box.midX(), box.midY()});
             return true;
+        }
+        case InputStep::Kind::WaitTag: {
+            std::string why;
+            if (shownNodeAt(step.tags, why) != nullptr) {
+                return true;
+            }
+            if (waited_ >= step.seconds) {
+                fail(step, why);
+            }
+            return false;
         }
         case InputStep::Kind::KeyBack: {
             InputEvent back;

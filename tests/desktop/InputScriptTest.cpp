@@ -22,11 +22,12 @@ namespace {
 using Kind = eng::InputStep::Kind;
 
 TEST(InputScript, ParsesEachStepAndSkipsCommentsAndBlankLines) {
-    const auto script = eng::parseInputScript(
+    auto script = eng::parseInputScript(
         "# sign in\n"
         "\n"
         "wait-scene LoginScene\r\n"
         "wait-scene ModeScene 12.5  # the hall\n"
+        "wait-tag 7/1 2\n"
         "  wait 0.25\n"
         "tap 200 -3.5\n"
         "tap-tag 5/2\n"
@@ -35,7 +36,11 @@ TEST(InputScript, ParsesEachStepAndSkipsCommentsAndBlankLines) {
         "shot out/hall.png\n"
         "quit\n");
     ASSERT_EQ(script.error, "");
-    ASSERT_EQ(script.steps.size(), 9u);
+    ASSERT_EQ(script.steps.size(), 10u);
+    EXPECT_EQ(script.steps[2].kind, Kind::WaitTag);
+    EXPECT_EQ(script.steps[2].tags, (std::vector<int>{7, 1}));
+    EXPECT_EQ(script.steps[2].seconds, 2);
+    script.steps.erase(script.steps.begin() + 2);
     const auto& s = script.steps;
     EXPECT_EQ(s[0].kind, Kind::WaitScene);
     EXPECT_EQ(s[0].text, "LoginScene");
@@ -56,7 +61,7 @@ TEST(InputScript, ParsesEachStepAndSkipsCommentsAndBlankLines) {
     EXPECT_EQ(s[7].kind, Kind::Shot);
     EXPECT_EQ(s[7].text, "out/hall.png");
     EXPECT_EQ(s[8].kind, Kind::Quit);
-    EXPECT_EQ(s[8].line, 11);
+    EXPECT_EQ(s[8].line, 12);
 }
 
 TEST(InputScript, ABadLineNamesItsNumberAndKeepsNoSteps) {
@@ -75,6 +80,8 @@ TEST(InputScript, ABadLineNamesItsNumberAndKeepsNoSteps) {
         {"tap-tag 5//2", "line 2: bad path of tags \"5//2\""},
         {"tap-tag 5/x", "line 2: bad path of tags \"5/x\""},
         {"tap-tag", "line 2: \"tap-tag\" takes a path of tags"},
+        {"wait-tag 5/", "line 2: bad path of tags \"5/\""},
+        {"wait-tag 5 -2", "line 2: bad number of seconds \"-2\""},
         {"key home", "line 2: unknown key \"home\" (only back)"},
         {"type   # nothing", "line 2: \"type\" takes the text to type"},
         {"shot", "line 2: \"shot\" takes one file name"},
@@ -192,8 +199,20 @@ TEST_F(InputScriptRun, WaitsCountFrameTime) {
     EXPECT_EQ(runner->exitStatus(), 0);
 }
 
+TEST_F(InputScriptRun, WaitTagHoldsUntilTheNodeShows) {
+    button_->setVisible(false);
+    auto runner = start("wait-tag 5/2 3\nquit\n");
+    session_.advance(1);
+    EXPECT_EQ(runner->current()->kind, Kind::WaitTag);
+    button_->setVisible(true);
+    session_.step(2);
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(runner->exitStatus(), 0);
+}
+
 TEST_F(InputScriptRun, TypeGoesToTheFocusedBox) {
     auto* box = eng::EditBox::create({100, 20}, nullptr);
+    const eng::RefPtr<eng::EditBox> keep(box);  // past the quit, which frees the scene
     box->setPosition(200, 200);
     screen_->addChild(box);
     session_.step();
@@ -215,6 +234,8 @@ TEST_F(InputScriptRun, AStepThatCannotBeDoneEndsTheRunWithStatusThree) {
         {"tap-tag 5/9", "line 2: tap-tag 5/9: no node with tag 9 under 5"},
         {"tap-tag 7", "line 2: tap-tag 7: no node with tag 7 on the screen"},
         {"tap-tag 5/2", "line 2: tap-tag 5/2: the node is hidden", true},
+        {"wait-tag 5/2 0.5", "line 2: wait-tag 5/2 0.5: the node is hidden", true},
+        {"wait-tag 5/3 0.5", "line 2: wait-tag 5/3 0.5: no node with tag 3 under 5"},
         {"type abc", "line 2: type abc: no text box has the focus"},
         {"wait-scene ModeScene 0.5",
          "line 2: wait-scene ModeScene 0.5: the screen is still TestScreen"},

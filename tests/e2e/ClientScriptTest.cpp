@@ -13,7 +13,7 @@ TEST_F(ClientScript, SignsInAutomaticallyStartsAndReachesTheLobbyHall) {
         "wait-scene LoginScene   # the visitor is signed in\n"
         "tap-tag 5/2             # the start button\n"
         "wait-scene ModeScene\n"
-        "wait 0.2\n"
+        "wait-tag 1              # its bottom bar\n"
         "quit\n");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_FALSE(run.timedOut);

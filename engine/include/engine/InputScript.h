@@ -3,6 +3,7 @@
 // a player would (`kovi --input FILE`, headless or in a window).
 //
 //   wait-scene NAME [SECONDS]   until the running screen's class is NAME (30 s)
+//   wait-tag T1/T2/... [SECONDS]  until the node at that path is shown (30 s)
 //   wait SECONDS
 //   tap X Y                     design points, origin bottom-left
 //   tap-tag T1/T2/...           the centre of the node at that path of tags
@@ -16,8 +17,8 @@
 // The steps run on the main thread between frames, each input step in a frame
 // of its own, so the next step sees what the input did. Taps, the back key
 // and typed text go through the backend's input, the same way as the mouse and
-// the keyboard. A step that cannot be done (a screen that does not come, a
-// missing or hidden node, no focused text box, a shot not written) logs one
+// the keyboard. A step that cannot be done (a screen or node that does not
+// come, a missing or hidden node, no focused text box, a shot not written) logs one
 // line naming it and ends the run with status 3; `quit` ends it with status 0.
 #include <functional>
 #include <memory>
@@ -30,17 +31,18 @@
 
 namespace eng {
 
+class Node;
 class Scene;
 
 struct InputStep {
-    enum class Kind { WaitScene, Wait, Tap, TapTag, KeyBack, Type, Shot, Quit };
+    enum class Kind { WaitScene, WaitTag, Wait, Tap, TapTag, KeyBack, Type, Shot, Quit };
     Kind kind = Kind::Quit;
     int line = 0;           // in the script, from 1
     std::string source;     // the step as written, for the log
     std::string text;       // WaitScene: the class; Type: the text; Shot: the file
     double seconds = 0;     // Wait, WaitScene
     Vec2 point;             // Tap
-    std::vector<int> tags;  // TapTag
+    std::vector<int> tags;  // TapTag, WaitTag
 };
 
 struct InputScript {
@@ -86,6 +88,9 @@ private:
     // True when the step is done and the next may run in this frame.
     bool runStep(const InputStep& step);
     void fail(const InputStep& step, const std::string& why);
+    // The shown node at the path of tags from the running screen, or nullptr
+    // with the reason.
+    static const Node* shownNodeAt(const std::vector<int>& tags, std::string& why);
     void postTouch(Vec2 point);
 
     std::vector<InputStep> steps_;
