@@ -11,6 +11,7 @@
 #include "DesktopHost.h"
 #include "LobbyAddress.h"
 #include "LobbyEngine.h"
+#include "NetEngine.h"
 #include "Protocol/LobbyCmd.h"
 #include "ShellHooks.h"
 #include "WebAddress.h"
@@ -190,6 +191,10 @@ int main(int argc, char** argv) {
     }
     runner.stop();
     eng::Director::getInstance()->getScheduler().unscheduleAll();
+    // The connection's thread ends and is joined before the process does; the
+    // transport goes first so that it never calls into a client already gone.
+    NetEngine::destroyInstance();
+    LobbyEngine::destroyInstance();
     host.uninstall();
     return code;
 }
