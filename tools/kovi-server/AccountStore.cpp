@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -193,6 +194,54 @@ bool AccountStore::addGold(uint32_t userId, int64_t delta, int64_t* newGold) {
         }
         return true;
     });
+}
+
+bool AccountStore::exchangePrize(uint32_t userId, int64_t cost, const PrizeRecord& record) {
+    std::lock_guard lock(mutex_);
+    Account* a = byIdLocked(userId);
+    if (a == nullptr || cost < 0 || a->gold < cost) {
+        return false;
+    }
+    a->gold -= cost;
+    prizes_.push_back(record);
+    prizes_.back().userId = userId;
+    changedLocked();
+    return true;
+}
+
+std::vector<PrizeRecord> AccountStore::prizeRecords(uint32_t userId) const {
+    std::lock_guard lock(mutex_);
+    std::vector<PrizeRecord> out;
+    for (const auto& r : prizes_) {
+        if (r.userId == userId) {
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
+std::vector<RankEntry> AccountStore::richest(size_t skip, size_t count) const {
+    std::vector<std::pair<int64_t, uint32_t>> order;
+    std::vector<RankEntry> out;
+    std::lock_guard lock(mutex_);
+    if (skip >= accounts_.size() || count == 0) {
+        return out;
+    }
+    order.reserve(accounts_.size());
+    for (uint32_t i = 0; i < accounts_.size(); ++i) {
+        order.emplace_back(accounts_[i].gold, i);
+    }
+    const size_t end = std::min(order.size(), skip + std::min(count, order.size()));
+    // Richer first; the lower index (the older account) wins a tie.
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(end), order.end(),
+                      [](const auto& x, const auto& y) {
+                          return x.first != y.first ? x.first > y.first : x.second < y.second;
+                      });
+    for (size_t i = skip; i < end; ++i) {
+        const Account& a = accounts_[order[i].second];
+        out.push_back({a.nickName, a.gold});
+    }
+    return out;
 }
 
 size_t AccountStore::size() const {

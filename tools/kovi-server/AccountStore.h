@@ -37,6 +37,20 @@ struct Account {
     uint32_t reliefCount = 0;     // relief payments on reliefDay
 };
 
+// One prize taken in the award exchange, as the award records list it.
+struct PrizeRecord {
+    uint32_t userId = 0;
+    std::string prizeName;   // UTF-8
+    std::string insertDate;  // "YYYY-MM-DD HH:MM:SS", UTC
+    int32_t status = 0;      // 0 waiting, 1 sent, anything else refused
+};
+
+// One line of the gold ranking.
+struct RankEntry {
+    std::string nickName;
+    int64_t gold = 0;
+};
+
 class AccountStore {
 public:
     static constexpr int64_t kStartGold = 10000;
@@ -68,6 +82,15 @@ public:
     // Adds delta; refused (false) when the result would be negative or overflow.
     bool addGold(uint32_t userId, int64_t delta, int64_t* newGold = nullptr);
 
+    // Takes `cost` gold and keeps the prize record, in one step; false when
+    // the user is unknown or the gold is short.
+    bool exchangePrize(uint32_t userId, int64_t cost, const PrizeRecord& record);
+    // A user's prize records, oldest first.
+    std::vector<PrizeRecord> prizeRecords(uint32_t userId) const;
+    // Accounts by gold carried, richest first (ties: the older account
+    // first), `count` of them after the first `skip`.
+    std::vector<RankEntry> richest(size_t skip, size_t count) const;
+
     size_t size() const;
 
     // Load replaces everything; false with `error` on a missing or bad file.
@@ -96,6 +119,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Account> accounts_;
+    std::vector<PrizeRecord> prizes_;
     uint32_t nextUserId_ = 1001;
     std::string autosave_;
     int batches_ = 0;

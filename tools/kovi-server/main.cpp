@@ -169,5 +169,8 @@ int main(int argc, char** argv) {
     eng::logPrint(eng::LogLevel::Info, "kovi-server", "serving, %zu accounts", accounts.size());
     server.run();
     gServer = nullptr;
+    for (auto& m : modules) {
+        m->stop();
+    }
     return 0;
 }
