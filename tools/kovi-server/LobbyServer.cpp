@@ -149,14 +149,19 @@ bool LobbyService::onLogon(Connection& c, uint16_t sub, std::span<const uint8_t>
             refuseLogon(c, "The device has no machine id.");
             return true;
         }
-        bool created = false;
-        const Account a = accounts_.findOrCreateVisitor(
-            machine, req->nickName.toUtf8(), digestText(defaultVisitorPasswordDigest()), &created);
-        if (a.password != digestText(req->password)) {
-            logRequest(c, "visitor sign-in", a.userId, "refused, wrong password");
+        // A new machine id signs in with the default password; an account is
+        // made only for a sign-in that is accepted.
+        const std::string digest = digestText(req->password);
+        const auto known = accounts_.findByMachineId(machine);
+        if (known ? known->password != digest
+                  : digest != digestText(defaultVisitorPasswordDigest())) {
+            logRequest(c, "visitor sign-in", known ? known->userId : 0, "refused, wrong password");
             refuseLogon(c, "The visitor password is wrong.");
             return true;
         }
+        bool created = false;
+        const Account a =
+            accounts_.findOrCreateVisitor(machine, req->nickName.toUtf8(), digest, &created);
         logRequest(c, "visitor sign-in", a.userId, created ? "accepted, new visitor" : "accepted");
         acceptLogon(c, a);
         return true;

@@ -60,8 +60,8 @@ WebAnswer ranking(const AccountStore& accounts, uint32_t page, uint32_t size) {
         w.EndObject();
     }
     w.EndArray();
-    eng::logPrint(eng::LogLevel::Info, kTag, "gold ranking page %u (%u a page): %zu lines", page, size,
-                  lines.size());
+    eng::logPrint(eng::LogLevel::Info, kTag, "gold ranking page %u (%u a page): %zu lines", page,
+                  size, lines.size());
     return {200, sb.GetString()};
 }
 
