@@ -183,6 +183,21 @@ TEST_F(Server, ProbeSignsAVisitorInAndRunsServices) {
     EXPECT_NE(run.lines[5].find("\"kind\":5,"), std::string::npos);
     EXPECT_NE(run.lines[6].find("\"bank_gold\":250,"), std::string::npos);
 
+    // A password change names the service and its outcome, never the password.
+    run = runProbe(port, "visitor --machine-id probe-2 --then password:s3cret-word");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.lines.size(), 6u);
+    EXPECT_NE(run.lines[5].find("{\"event\":\"service\",\"service\":\"password\","
+                                "\"outcome\":\"done\","),
+              std::string::npos)
+        << run.lines[5];
+    const std::string digest = passwordDigest("s3cret-word").toUtf8();
+    for (const auto& line : run.lines) {
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        EXPECT_EQ(line.find(digest), std::string::npos) << line;
+        EXPECT_EQ(line.find(defaultVisitorPasswordDigest().toUtf8()), std::string::npos) << line;
+    }
+
     run = runProbe(port, "visitor --machine-id probe-1 --password wrong");
     EXPECT_EQ(run.status, 1);
     ASSERT_FALSE(run.lines.empty());
