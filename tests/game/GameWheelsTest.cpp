@@ -105,7 +105,7 @@ TEST_P(RoomOfKind, RoundsSettleWithTheKindsMappingAndOdds) {
     };
     const Expect table[] = {
         {108, {40, 30, 20, 10, 5, 5, 5, 5}},
-        {109, {24, 18, 12, 8, 4, 4, 4, 4}},
+        {109, {40, 30, 20, 10, 5, 5, 5, 5}},
         {110, {20, 20, 20, 20, 6, 6, 6, 6}},
     };
     const Expect* expect = nullptr;
@@ -171,7 +171,7 @@ TEST(GameRules, ServerHelpGivesTheOddsOfEachGame) {
     const std::string help = runCommand(server + " --help 2>&1", &status);
     EXPECT_EQ(status, 0);
     for (const char* line :
-         {"108 car emblems       40 30 20 10 5 5 5 5", "109 animal wheel      24 18 12 8 4 4 4 4",
+         {"108 car emblems       40 30 20 10 5 5 5 5", "109 animal wheel      40 30 20 10 5 5 5 5",
           "110 birds and beasts  20 20 20 20 6 6 6 6"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
     }

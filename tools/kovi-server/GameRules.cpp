@@ -4,7 +4,8 @@ namespace kovi::server {
 namespace {
 
 // Every area is named by three of the 24 winning indexes in each game, so the
-// odds only set how much a big area pays against a small one.
+// odds only set how much a big area pays against a small one. The car and
+// animal areas show their odds on their pictures.
 const GameRules kRules[] = {
     {108,
      "car emblems",
@@ -13,9 +14,9 @@ const GameRules kRules[] = {
      {0, 40, 30, 20, 10, 5, 5, 5, 5}},
     {109,
      "animal wheel",
-     "big tiger, dog, horse, snake; small tiger, dog, horse, snake",
+     "big tiger, dog, horse, snake, then the small ones",
      gamewheels::ofKind(109),
-     {0, 24, 18, 12, 8, 4, 4, 4, 4}},
+     {0, 40, 30, 20, 10, 5, 5, 5, 5}},
     {110,
      "birds and beasts",
      "the four big beasts, then the four small ones",
