@@ -10,6 +10,8 @@
 #include "LoginScene.h"
 #include "NetEngine.h"
 #include "Protocol/Encoding.h"
+#include "Rewards/ReliefPayment.h"
+#include "Rewards/SignIn.h"
 #include "ShellText.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
@@ -273,7 +275,9 @@ void ModeScene::logionCallBack() {
 }
 
 void ModeScene::saveGoldButtonTo() {
-    eng::debugLog("ModeScene: the relief payment is not available yet");
+    if (auto* relief = ReliefPayment::create()) {
+        addChild(relief, 5, kTagRelief);
+    }
 }
 
 void ModeScene::signButtonTo() {
@@ -281,7 +285,9 @@ void ModeScene::signButtonTo() {
         connectFail();
         return;
     }
-    eng::debugLog("ModeScene: the daily check-in is not available yet");
+    if (auto* signIn = SignIn::create()) {
+        addChild(signIn, 5, kTagSignIn);
+    }
 }
 
 void ModeScene::carButtonTo() {
