@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "../screens/ShellFixture.h"
@@ -101,6 +102,29 @@ protected:
             }
         }
         return {};
+    }
+
+    // Sprites of `picture` in the subtree of `node` (shown or not).
+    static int pictures(const eng::Node* node, const std::string& picture, bool shownOnly = false) {
+        int n = 0;
+        if (const auto* sprite = dynamic_cast<const eng::Sprite*>(node)) {
+            if (sprite->getTexture() && sprite->getTexture()->getPath() == picture &&
+                (!shownOnly || sprite->isVisible())) {
+                ++n;
+            }
+        }
+        for (const eng::Node* child : node->getChildren()) {
+            n += pictures(child, picture, shownOnly);
+        }
+        return n;
+    }
+
+    // Points the screens at `peer` and takes the request it then receives.
+    std::optional<kovitest::PeerPacket> requestAt(kovitest::ScriptedPeer& peer) {
+        if (!peer.accept() || !peer.expectValidation()) {
+            return std::nullopt;
+        }
+        return peer.recvPacket();
     }
 
     uint32_t userId = 0;
