@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../screens/ShellFixture.h"
+#include "KoviClientConfig.h"
 #include "LobbyEngine.h"
 #include "ShellText.h"
 #include "engine/Director.h"
@@ -61,6 +62,13 @@ protected:
         lobby->registDiscCallback({});
         ASSERT_TRUE(transportFree());
         userId = lobby->getUserId();
+        // What the sign-in screens keep of a visitor.
+        store().setBool("UserOrVisitorSinin", false);
+        store().setString("VisitorPasswordASCII",
+                          shelltest::asciiDigest(
+                              password.empty() ? kovi_config::kDefaultVisitorPassword : password));
+        const auto kept = shell::digestToData(digest);
+        store().setData("VisitorBankPassword", kept.data(), kept.size());
     }
 
     // A scene holding a plain layer, running, and that layer.
