@@ -51,7 +51,7 @@ stop_server() {
 trap 'stop_server; rm -rf "$work"' EXIT
 
 start_server() {  # log file
-  "$server" --lobby 127.0.0.1:0 --game-rooms 127.0.0.1:0,127.0.0.1:0,127.0.0.1:0 >"$1" 2>&1 &
+  "$server" --lobby 127.0.0.1:0 --game-rooms 127.0.0.1:0,127.0.0.1:0,127.0.0.1:0 --web 127.0.0.1:0 >"$1" 2>&1 &
   pid=$!
   for _ in $(seq 200); do
     grep -q serving "$1" && break

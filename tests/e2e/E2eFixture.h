@@ -115,8 +115,13 @@ protected:
                 GTEST_SKIP() << programPath(name) << " is not built";
             }
         }
-        std::vector<std::string> argv = {programPath("kovi-server"), "--lobby", "127.0.0.1:0",
-                                         "--game-rooms", "127.0.0.1:0,127.0.0.1:0,127.0.0.1:0"};
+        std::vector<std::string> argv = {programPath("kovi-server"),
+                                         "--lobby",
+                                         "127.0.0.1:0",
+                                         "--game-rooms",
+                                         "127.0.0.1:0,127.0.0.1:0,127.0.0.1:0",
+                                         "--web",
+                                         "127.0.0.1:0"};
         for (auto& a : serverArgs()) {
             argv.push_back(std::move(a));
         }
