@@ -7,9 +7,11 @@
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
 #include "Protocol/Encoding.h"
+#include "Rewards/RechargeScene.h"
 #include "ShellText.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -198,7 +200,7 @@ void BottomFunction::onGotoModifyPasswordBtn(eng::Node*) {
 }
 
 void BottomFunction::rechargeButtonTo() {
-    notBuilt("the recharge screen");
+    eng::Director::getInstance()->replaceScene(RechargeScene::createScene());
 }
 
 void BottomFunction::rankButtonTo() {
