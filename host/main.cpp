@@ -23,6 +23,7 @@
 #include "engine/SettingsStore.h"
 
 #ifdef KOVI_HAVE_ModeScene
+#include "Betting/GameScenes.h"
 #include "ModeScene.h"
 #endif
 #ifdef KOVI_HAVE_AccountLogin
@@ -117,6 +118,7 @@ void watchScenes() {
 void installHooks() {
 #ifdef KOVI_HAVE_ModeScene
     ShellHooks::lobbyHallScene = [] { return ModeScene::createScene(); };
+    ModeScene::gameSceneFactory = betting::gameScene;
 #endif
 #ifdef KOVI_HAVE_AccountLogin
     ShellHooks::accountLoginDialog = []() -> eng::Layer* { return AccountLogin::create(); };
