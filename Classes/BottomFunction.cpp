@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <functional>
 
+#include "Bank/AgainSetNewBankPassword.h"
+#include "Bank/BankPasswordClass.h"
+#include "Bank/BankShared.h"
 #include "Betting/MoneyText.h"
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
@@ -32,12 +35,6 @@ eng::Label* addText(eng::Node* parent, const std::string& text, eng::Vec2 at, en
     l->setColor(color);
     parent->addChild(l, 2);
     return l;
-}
-
-std::string digestText(const uint16_t (&digest)[33]) {
-    char text[67];
-    UTF16toUTF8(digest, 33, text, sizeof text);
-    return text;
 }
 
 void notBuilt(const char* what) {
@@ -149,11 +146,13 @@ void BottomFunction::setScoreCreate(long long gold) {
 }
 
 void BottomFunction::botBankButtonTo() {
-    const Digest16 standard = defaultVisitorPasswordDigest();
-    Digest16 signedIn;
-    LobbyEngine::getInstance()->getPasswordUniCode(signedIn.data);
-    if (digestText(standard.data) != digestText(signedIn.data)) {
-        notBuilt("the bank password prompt");
+    if (!bank::signsInWithDefaultPassword()) {
+        // A bank password of the player's own: the gate asks for it.
+        if (getChildByTag(kTagBankPassword) == nullptr) {
+            if (auto* gate = BankPasswordClass::create()) {
+                addChild(gate, BankPasswordClass::kZ, kTagBankPassword);
+            }
+        }
         return;
     }
     // The visitor still signs in with the default password: a bank password first.
@@ -195,8 +194,11 @@ void BottomFunction::SafetyTipsMdifyCloseBtn(eng::Node* box) {
     box->removeFromParent();
 }
 
-void BottomFunction::onGotoModifyPasswordBtn(eng::Node*) {
-    notBuilt("the first bank password dialog");
+void BottomFunction::onGotoModifyPasswordBtn(eng::Node* box) {
+    if (auto* dialog = AgainSetNewBankPassword::create()) {
+        addChild(dialog, 6, kTagNewBankPassword);
+    }
+    box->removeFromParent();
 }
 
 void BottomFunction::rechargeButtonTo() {
