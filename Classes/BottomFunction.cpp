@@ -6,9 +6,13 @@
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
 #include "Protocol/Encoding.h"
+#include "Services/SetPersonInformation.h"
+#include "Services/SpeakerMessage.h"
+#include "Services/rankingList.h"
 #include "ShellText.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -215,7 +219,9 @@ void BottomFunction::rechargeButtonTo() {
 }
 
 void BottomFunction::rankButtonTo() {
-    notBuilt("the gold ranking");
+    if (auto* ranking = rankingList::create()) {
+        addChild(ranking, 10, kTagRanking);
+    }
 }
 
 void BottomFunction::activityButtonTo() {
@@ -227,7 +233,7 @@ void BottomFunction::activityButtonTo() {
 }
 
 void BottomFunction::msgButtonTo() {
-    notBuilt("the trumpet screen");
+    eng::Director::getInstance()->replaceScene(SpeakerMessage::createScene());
 }
 
 void BottomFunction::helpButtonTo() {
@@ -240,7 +246,7 @@ void BottomFunction::helpButtonTo() {
 
 void BottomFunction::userButtonInit() {
     if (android_.hasNetwork()) {
-        notBuilt("the personal information screen");
+        eng::Director::getInstance()->replaceScene(SetPersonInformation::createScene());
     } else {
         NoNetworkConnection();
     }
