@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "Betting/MoneyText.h"
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
 #include "Protocol/Encoding.h"
+#include "Rewards/RechargeScene.h"
 #include "Services/SetPersonInformation.h"
 #include "Services/SpeakerMessage.h"
 #include "Services/rankingList.h"
@@ -135,21 +137,7 @@ void BottomFunction::userInformationLeftDown() {
 }
 
 std::string BottomFunction::getPutMoneyStringByInt(long long gold) {
-    // The magnitude as unsigned, so the most negative amount has one too.
-    unsigned long long rest = gold < 0 ? 0ULL - static_cast<unsigned long long>(gold)
-                                       : static_cast<unsigned long long>(gold);
-    std::string groups;
-    char part[32];
-    while (rest >= 10000) {
-        std::snprintf(part, sizeof part, ",%04llu", rest % 10000);
-        groups = part + groups;
-        rest /= 10000;
-    }
-    std::snprintf(part, sizeof part, "%llu", rest);
-    std::string text = gold < 0 ? "-" : "";
-    text += part;
-    text += groups;
-    return text;
+    return betting::getPutMoneyStringByInt(gold);
 }
 
 eng::Label* BottomFunction::goldLabel() const {
@@ -215,7 +203,7 @@ void BottomFunction::onGotoModifyPasswordBtn(eng::Node*) {
 }
 
 void BottomFunction::rechargeButtonTo() {
-    notBuilt("the recharge screen");
+    eng::Director::getInstance()->replaceScene(RechargeScene::createScene());
 }
 
 void BottomFunction::rankButtonTo() {

@@ -212,7 +212,7 @@ void ReplaceHead::choose(bool manSet, long index) {
     chosenFace_ = face;
 }
 
-void ReplaceHead::tableCellTouched(CCCustomTableView* table, TableViewCell* cell) {
+void ReplaceHead::tableCellTouched(CCCustomTableView* table, eng::TableViewCell* cell) {
     table->setContentOffset({-cell->getPositionX(), cell->getPositionY()}, true);
     choose(table->getTag() == kTagManTable, cell->getIdx());
 }
@@ -229,18 +229,18 @@ long ReplaceHead::numberOfCellsInTableView(CCCustomTableView*) {
     return kCells;
 }
 
-TableViewCell* ReplaceHead::tableCellAtIndex(CCCustomTableView* table, long index) {
+eng::TableViewCell* ReplaceHead::tableCellAtIndex(CCCustomTableView* table, long index) {
     const std::string picture =
         UserClass::avatarPath(faceOfCell(table->getTag() == kTagManTable, index));
     // A recycled cell only changes its picture.
-    if (TableViewCell* cell = table->dequeueCell()) {
+    if (eng::TableViewCell* cell = table->dequeueCell()) {
         if (auto* avatar = dynamic_cast<eng::Sprite*>(cell->getChildByTag(kTagCellAvatar))) {
             avatar->setTexture(picture);
             return cell;
         }
     }
     ++cellsBuilt_;
-    auto* cell = TableViewCell::create();
+    auto* cell = eng::TableViewCell::create();
     auto* avatar = eng::Sprite::create(picture);
     avatar->setPosition(11, 10);
     cell->addChild(avatar, 0, kTagCellAvatar);

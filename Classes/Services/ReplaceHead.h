@@ -53,9 +53,9 @@ public:
     void scrollViewDidZoom(CustomScrollView*) override {}
     void scrollViewDidReback(CustomScrollView*) override {}
     void tableCellInVisibleFirst(CCCustomTableView* table, long column) override;
-    void tableCellTouched(CCCustomTableView* table, TableViewCell* cell) override;
+    void tableCellTouched(CCCustomTableView* table, eng::TableViewCell* cell) override;
     eng::Size tableCellSizeForIndex(CCCustomTableView* table, long index) override;
-    TableViewCell* tableCellAtIndex(CCCustomTableView* table, long index) override;
+    eng::TableViewCell* tableCellAtIndex(CCCustomTableView* table, long index) override;
     long numberOfCellsInTableView(CCCustomTableView* table) override;
 
     // The face id of carousel cell `index`.

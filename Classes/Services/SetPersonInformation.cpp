@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Betting/MoneyText.h"
 #include "LobbyAddress.h"
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
@@ -240,23 +241,7 @@ void SetPersonInformation::getUserLevel() {
 }
 
 std::string SetPersonInformation::getStringByInt(long long gold) {
-    const unsigned long long magnitude = gold < 0 ? 0ULL - static_cast<unsigned long long>(gold)
-                                                  : static_cast<unsigned long long>(gold);
-    const std::string sign = gold < 0 ? "-" : "";
-    const std::string digits = std::to_string(magnitude);
-    if (magnitude < 10000) {
-        return sign + digits;
-    }
-    const size_t n = digits.size();
-    const size_t unitDigits = n >= 13 ? 12 : n >= 9 ? 8 : 4;
-    const char* unit = n >= 13 ? "billion" : n >= 9 ? "hundredMillion" : "tenThousand";
-    // The digits before the unit, and after them what the first four leave.
-    const size_t whole = n - unitDigits;
-    std::string text = digits.substr(0, whole);
-    if (whole < 4) {
-        text += "." + digits.substr(whole, 4 - whole);
-    }
-    return sign + text + shell::stringsText(unit);
+    return betting::getStringByInt(gold);
 }
 
 // ---- the nickname box

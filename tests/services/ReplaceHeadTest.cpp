@@ -162,7 +162,7 @@ TEST_F(ReplaceHeadTest, CarouselsReuseTheirCellsInsteadOfBuildingNewOnes) {
     EXPECT_LE(chooser->cellsBuilt(), built + 2);
     EXPECT_LE(man->usedCellCount() + man->freeCellCount(), 16u);
     // A recycled cell shows the avatar of its new index.
-    TableViewCell* cell = man->cellAtIndex(1400);
+    eng::TableViewCell* cell = man->cellAtIndex(1400);
     ASSERT_NE(cell, nullptr);
     auto* avatar = dynamic_cast<eng::Sprite*>(cell->getChildByTag(ReplaceHead::kTagCellAvatar));
     ASSERT_NE(avatar, nullptr);
