@@ -11,6 +11,9 @@
 #include "LobbyLayout.h"
 #include "Protocol/Encoding.h"
 #include "Rewards/RechargeScene.h"
+#include "Services/SetPersonInformation.h"
+#include "Services/SpeakerMessage.h"
+#include "Services/rankingList.h"
 #include "ShellText.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
@@ -206,7 +209,9 @@ void BottomFunction::rechargeButtonTo() {
 }
 
 void BottomFunction::rankButtonTo() {
-    notBuilt("the gold ranking");
+    if (auto* ranking = rankingList::create()) {
+        addChild(ranking, 10, kTagRanking);
+    }
 }
 
 void BottomFunction::activityButtonTo() {
@@ -218,7 +223,7 @@ void BottomFunction::activityButtonTo() {
 }
 
 void BottomFunction::msgButtonTo() {
-    notBuilt("the trumpet screen");
+    eng::Director::getInstance()->replaceScene(SpeakerMessage::createScene());
 }
 
 void BottomFunction::helpButtonTo() {
@@ -231,7 +236,7 @@ void BottomFunction::helpButtonTo() {
 
 void BottomFunction::userButtonInit() {
     if (android_.hasNetwork()) {
-        notBuilt("the personal information screen");
+        eng::Director::getInstance()->replaceScene(SetPersonInformation::createScene());
     } else {
         NoNetworkConnection();
     }
