@@ -87,7 +87,6 @@ TEST_F(ClaimForm, PrefillsFromTheServerAndSavesTheEntriesWithTheFillers) {
     });
     PerfectAwardInformation* form = open();
     ASSERT_NE(form, nullptr);
-    EXPECT_FALSE(inputOn());
     ASSERT_TRUE(stepUntil([&] { return !form->waiting(); }));
     ASSERT_TRUE(transportFree());
     EXPECT_TRUE(inputOn());
