@@ -215,8 +215,12 @@ void AccountLogin::sendLogon(const Digest16& digest) {
     req.password = digest;
     req.accounts = Name16::fromUtf8(confirmedAccount_);
     awaitingLists_ = false;
+    // Arming an armed one-shot keeps its remaining time: each try starts afresh.
+    unschedule(kTimeoutKey);
     scheduleOnce([this](float dt) { delayUpdate(dt); }, kSignInTimeout, kTimeoutKey);
     if (!LobbyEngine::getInstance()->logon(req, LobbyAddress::host(), LobbyAddress::port())) {
+        // Nothing went out, so nothing is left to time out.
+        unschedule(kTimeoutKey);
         shell::setAllInput(true);
         connectFail(shell::stringsText("Disconect").c_str());
     }
@@ -239,6 +243,7 @@ void AccountLogin::onRegistOrLogonCallback(CMD_MB_LogonRsp answer) {
 }
 
 void AccountLogin::registListFinCallback() {
+    unschedule(kTimeoutKey);
     awaitingLists_ = false;
     shell::setAllInput(true);
     shell::whenTransportFree(this, [this] {
@@ -257,6 +262,8 @@ void AccountLogin::onDisconnectedCallback(ENUM_DISC_REASON reason) {
     if (reason == DISC_REASON_SERVER_CLOSED && !awaitingLists_) {
         return;
     }
+    // The answer will not come: its time-out would only repeat the failure later.
+    unschedule(kTimeoutKey);
     awaitingLists_ = false;
     shell::setAllInput(true);
     connectFail(shell::stringsText("Disconect").c_str());

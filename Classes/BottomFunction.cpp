@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "Betting/MoneyText.h"
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
 #include "Protocol/Encoding.h"
@@ -133,21 +134,7 @@ void BottomFunction::userInformationLeftDown() {
 }
 
 std::string BottomFunction::getPutMoneyStringByInt(long long gold) {
-    // The magnitude as unsigned, so the most negative amount has one too.
-    unsigned long long rest = gold < 0 ? 0ULL - static_cast<unsigned long long>(gold)
-                                       : static_cast<unsigned long long>(gold);
-    std::string groups;
-    char part[32];
-    while (rest >= 10000) {
-        std::snprintf(part, sizeof part, ",%04llu", rest % 10000);
-        groups = part + groups;
-        rest /= 10000;
-    }
-    std::snprintf(part, sizeof part, "%llu", rest);
-    std::string text = gold < 0 ? "-" : "";
-    text += part;
-    text += groups;
-    return text;
+    return betting::getPutMoneyStringByInt(gold);
 }
 
 eng::Label* BottomFunction::goldLabel() const {

@@ -67,7 +67,10 @@ void Loading::loadingInit() {
     caption->setPosition(c.x, VisibleRect::bottom().y + 22);
     addChild(caption);
 
+    // The bar shows one band of the six-band strip at a time.
     auto* strip = eng::Sprite::create("loginPage/loding.png");
+    const eng::Size band = strip->getContentSize();
+    strip->setTextureRect(eng::Rect(0, 0, band.width, band.height / kBarFrames));
     strip->setPosition(c);
     strip->setVisible(false);
     addChild(strip);

@@ -210,8 +210,11 @@ std::optional<Value> decodeEntry(const rapidjson::Value& entry) {
     return std::nullopt;
 }
 
-// Why the text is not a settings file, or empty when it is one.
-std::string decodeFile(const std::string& text, std::map<std::string, Value>& out) {
+// Why the text is not a settings file, or empty when it is one. A value
+// that does not read as its type is left out and its key named in `badKeys`:
+// one such value never costs the others (the visitor's identity among them).
+std::string decodeFile(const std::string& text, std::map<std::string, Value>& out,
+                       std::vector<std::string>& badKeys) {
     rapidjson::Document doc;
     doc.Parse<kParseFlags>(text.data(), text.size());
     if (doc.HasParseError()) {
@@ -230,7 +233,8 @@ std::string decodeFile(const std::string& text, std::map<std::string, Value>& ou
         std::string key(member.name.GetString(), member.name.GetStringLength());
         auto value = decodeEntry(member.value);
         if (!value) {
-            return "the value of \"" + key + "\" is not a typed value";
+            badKeys.push_back(std::move(key));
+            continue;
         }
         out.insert_or_assign(std::move(key), std::move(*value));
     }
@@ -304,6 +308,28 @@ std::string setAside(const std::string& path) {
     return {};
 }
 
+// Writes `text` to the first free "<name>.damaged-N", owner-only; the copy's
+// path, or empty when none could be written.
+std::string keepCopy(const std::string& path, const std::string& text) {
+    for (int n = 1; n < 10000; ++n) {
+        const std::string candidate = path + ".damaged-" + std::to_string(n);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return {};
+        }
+        const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+        if (::close(fd) != 0 || !written) {
+            ::unlink(candidate.c_str());
+            return {};
+        }
+        return candidate;
+    }
+    return {};
+}
+
 }  // namespace
 
 SettingsStore& SettingsStore::instance() {
@@ -363,9 +389,13 @@ void SettingsStore::loadLocked() {
     std::string problem;
     if (auto text = readWholeFile(path)) {
         std::map<std::string, Value> loaded;
-        problem = decodeFile(*text, loaded);
+        std::vector<std::string> badKeys;
+        problem = decodeFile(*text, loaded, badKeys);
         if (problem.empty()) {
             values_ = std::move(loaded);
+            if (!badKeys.empty()) {
+                keepGoodValuesOf(path, *text, badKeys);
+            }
             return;
         }
     } else if (errno == ENOENT) {
@@ -384,6 +414,22 @@ void SettingsStore::loadLocked() {
                  "settings file %s is damaged (%s); kept as %s, starting empty", path.c_str(),
                  problem.c_str(), kept.c_str());
     }
+}
+
+void SettingsStore::keepGoodValuesOf(const std::string& path, const std::string& text,
+                                     const std::vector<std::string>& badKeys) {
+    const std::string copy = keepCopy(path, text);
+    for (const std::string& key : badKeys) {
+        logPrint(LogLevel::Error, kTag,
+                 "settings file %s: the value of \"%s\" is not a typed value and is dropped; "
+                 "the file is kept as %s",
+                 path.c_str(), key.c_str(),
+                 copy.empty() ? "(no copy could be written)" : copy.c_str());
+    }
+    // The next flush writes the values that read correctly. Without a copy
+    // the file itself must stay as it is.
+    dirty_ = !copy.empty();
+    damagedInPlace_ = copy.empty();
 }
 
 template <typename T>

@@ -179,13 +179,7 @@ TEST(SettingsStore, DamagedFileIsSetAsideAndKept) {
         "",
         "[1, 2, 3]",
         "{\"values\": 3}",
-        "{\"values\": {\"id\": 5}}",
-        "{\"values\": {\"id\": {\"type\": \"int\", \"value\": \"5\"}}}",
-        "{\"values\": {\"id\": {\"type\": \"int\", \"value\": 5000000000}}}",
-        "{\"values\": {\"d\": {\"type\": \"data\", \"value\": \"abc\"}}}",
-        "{\"values\": {\"d\": {\"type\": \"data\", \"value\": \"zz\"}}}",
-        "{\"values\": {\"d\": {\"type\": \"colour\", \"value\": 1}}}",
-        "{\"values\": {\"f\": {\"type\": \"float\", \"value\": 1e300}}}",
+        "{\"id\": {\"type\": \"int\", \"value\": 5}}",
     };
     for (const std::string& damaged : cases) {
         SCOPED_TRACE(damaged);
@@ -206,6 +200,46 @@ TEST(SettingsStore, DamagedFileIsSetAsideAndKept) {
         EXPECT_TRUE(store.flush());
         EXPECT_EQ(SettingsStore(dir.path()).getInt("id"), 9);
         EXPECT_EQ(readText(file + ".damaged-1"), damaged);
+    }
+}
+
+TEST(SettingsStore, OneBadValueIsDroppedAndTheOthersAreKept) {
+    // The bad entry "id" beside a sound one; the visitor's name must survive.
+    const std::string bad[] = {
+        "{\"id\": 5}",
+        "{\"id\": {\"type\": \"int\", \"value\": \"5\"}}",
+        "{\"id\": {\"type\": \"int\", \"value\": 5000000000}}",
+        "{\"id\": {\"type\": \"data\", \"value\": \"abc\"}}",
+        "{\"id\": {\"type\": \"data\", \"value\": \"zz\"}}",
+        "{\"id\": {\"type\": \"colour\", \"value\": 1}}",
+        "{\"id\": {\"type\": \"float\", \"value\": 1e300}}",
+        "{\"id\": {\"value\": 1}}",
+    };
+    for (const std::string& entry : bad) {
+        SCOPED_TRACE(entry);
+        testsupport::TempDir dir;
+        const std::string file = dir / SettingsStore::kFileName;
+        const std::string text =
+            "{\"kovi-settings\": 1, \"values\": {\"visitorName\": {\"type\": \"string\", "
+            "\"value\": \"phone\"}, " +
+            entry.substr(1, entry.size() - 2) + "}}";
+        writeText(file, text);
+        LogLines log;
+        SettingsStore store(dir.path());
+        EXPECT_EQ(store.getString("visitorName"), "phone");
+        EXPECT_FALSE(store.contains("id"));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("\"id\""), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(".damaged-1"), std::string::npos) << log.lines[0];
+        // The copy is the file as it was, owner-only; the file itself is
+        // rewritten without the bad value at the next flush.
+        EXPECT_EQ(readText(file + ".damaged-1"), text);
+        EXPECT_EQ(modeOf(file + ".damaged-1"), 0600u);
+        EXPECT_TRUE(store.flush());
+        SettingsStore again(dir.path());
+        EXPECT_EQ(again.getString("visitorName"), "phone");
+        EXPECT_FALSE(again.contains("id"));
+        EXPECT_FALSE(fs::exists(file + ".damaged-2"));
     }
 }
 

@@ -480,12 +480,13 @@ TEST_F(SilentLobby, RequestThatCannotBeSent) {
     EXPECT_TRUE(inputOn());
     EXPECT_EQ(dialog->getChildByTag(AccountLogin::kTagProtect), nullptr);
     EXPECT_TRUE(world.backend().drewText(text("Disconect")));
-    // The time-out still fires, with the prompt still shown: nothing new.
-    clock.advance(36s);
-    step(1, 36);
-    EXPECT_EQ(countTagged(dialog, AccountLogin::kTagPrompt), 1);
+    // Nothing went out, so no time-out is left to fire later.
+    EXPECT_FALSE(dialog->isScheduled("delayUpdate"));
     tap(kPromptConfirm);
     EXPECT_EQ(dialog->getChildByTag(AccountLogin::kTagPrompt), nullptr);
+    clock.advance(36s);
+    step(1, 36);
+    EXPECT_EQ(countTagged(dialog, AccountLogin::kTagPrompt), 0);
 
     // The registration dialog the same way.
     tap(kLoginRegister);
@@ -500,6 +501,44 @@ TEST_F(SilentLobby, RequestThatCannotBeSent) {
     EXPECT_EQ(reg->getChildByTag(RegisterLayer::kTagProtect), nullptr);
     EXPECT_NE(reg->getChildByTag(RegisterLayer::kTagPrompt), nullptr);
     EXPECT_TRUE(world.backend().drewText(text("Disconect")));
+}
+
+TEST_F(SilentLobby, ARetryAfterAFailedSendWaitsTheWhole35Seconds) {
+    // No lobby host: the first press cannot go out.
+    LobbyAddress::set("", peer.port());
+    AccountLogin* dialog = confirmTyped();
+    ASSERT_NE(dialog->getChildByTag(AccountLogin::kTagPrompt), nullptr);
+    tap(kPromptConfirm);
+    clock.advance(20s);
+    step(1, 20);
+    // The player tries again once the host is known.
+    LobbyAddress::set("127.0.0.1", peer.port());
+    tap(kLoginConfirm);
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(peer.expectValidation());
+    ASSERT_TRUE(peer.recvPacket());
+    clock.advance(20s);
+    step(1, 20);
+    EXPECT_EQ(dialog->getChildByTag(AccountLogin::kTagPrompt), nullptr);
+    EXPECT_FALSE(inputOn());
+    clock.advance(15s);
+    step(1, 15.5f);
+    EXPECT_NE(dialog->getChildByTag(AccountLogin::kTagPrompt), nullptr);
+    EXPECT_TRUE(inputOn());
+}
+
+TEST_F(SilentLobby, ALostConnectionCancelsTheTimeOut) {
+    AccountLogin* dialog = confirmTyped();
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(peer.expectValidation());
+    ASSERT_TRUE(peer.recvPacket());
+    peer.reset();
+    ASSERT_TRUE(stepUntil([&] { return dialog->getChildByTag(AccountLogin::kTagPrompt); }));
+    EXPECT_FALSE(dialog->isScheduled("delayUpdate"));
+    tap(kPromptConfirm);
+    clock.advance(40s);
+    step(1, 40);
+    EXPECT_EQ(dialog->getChildByTag(AccountLogin::kTagPrompt), nullptr);
 }
 
 TEST_F(SilentLobby, ServerCloseAfterAcceptanceBeforeTheListsShowsThePrompt) {

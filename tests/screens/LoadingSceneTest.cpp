@@ -61,6 +61,27 @@ TEST_F(LoadingTest, BarTimelineAndTheRequestAtTwoPointTwoSeconds) {
     EXPECT_EQ(accounts.size(), 1u);
 }
 
+TEST_F(LoadingTest, BarShowsOneBandOfTheStripAboveTheCaption) {
+    start();
+    const float scale = eng::Director::getInstance()->getContentScaleFactor();
+    const float bandPixels =
+        eng::Sprite::create("loginPage/loding.png")->getContentSize().height * scale / 6;
+    const auto captions = backend().findPicture("loginPage/loading_005.png");
+    ASSERT_EQ(captions.size(), 1u);
+    const float captionTop = eng::HeadlessBackend::bounds(*captions[0]).maxY();
+    for (int frame = 0; frame < 6; ++frame) {
+        world.session.advance(0.1f);
+        const auto drawn = backend().findPicture("loginPage/loding.png");
+        ASSERT_FALSE(drawn.empty()) << backend().describe();
+        for (const eng::DrawCommand* c : drawn) {
+            EXPECT_NEAR(c->source.size.height, bandPixels, 0.5f) << "frame " << frame;
+            const eng::Rect r = eng::HeadlessBackend::bounds(*c);
+            EXPECT_NEAR(r.size.height, bandPixels / scale, 0.5f) << "frame " << frame;
+            EXPECT_GT(r.minY(), captionTop) << "frame " << frame;
+        }
+    }
+}
+
 TEST_F(LoadingTest, FirstStartWaitsHalfASecondAndStoresOnlyTheDefaultsDigests) {
     Loading* l = start(/*firstStart=*/true);
     EXPECT_EQ(store().getInt("MMPay"), 1);

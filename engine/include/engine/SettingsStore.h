@@ -3,7 +3,9 @@
 // is absent, kept in memory and written to one JSON file by `flush`. The file
 // holds password digests, so it is owner-only and replaced atomically; a file
 // that cannot be read back is set aside (never overwritten) and the store
-// starts empty. Thread-safe: the network thread saves trumpet messages here.
+// starts empty; a file whose only fault is a value that does not read as its
+// type keeps every other value, and a copy of it is set aside. Thread-safe:
+// the network thread saves trumpet messages here.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -74,6 +76,8 @@ private:
     using Value = std::variant<bool, int, float, double, std::string, Data>;
 
     void loadLocked();
+    void keepGoodValuesOf(const std::string& path, const std::string& text,
+                          const std::vector<std::string>& badKeys);
     template <typename T>
     T getNumber(const std::string& key, T defaultValue) const;
     void put(const std::string& key, Value value);

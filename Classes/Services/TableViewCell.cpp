@@ -1,0 +1,5 @@
+#include "Services/TableViewCell.h"
+
+TableViewCell* TableViewCell::create() {
+    return eng::createObject<TableViewCell>();
+}
