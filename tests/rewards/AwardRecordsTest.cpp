@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "LobbyAddress.h"
 #include "LoopbackHttpServer.h"
 #include "Rewards/GetAward.h"
 #include "Rewards/GetAwardRecord.h"
 #include "Rewards/RewardKit.h"
 #include "RewardsFixture.h"
 #include "WebAddress.h"
+#include "WebServer.h"
 #include "engine/HttpClient.h"
 #include "engine/SettingsStore.h"
 #include "engine/TableView.h"
@@ -185,6 +188,54 @@ TEST_F(AwardRecords, LeavingBeforeTheReplyKeepsTheScreenAliveForItAndChangesNoth
     server.reset();
     ASSERT_TRUE(stepUntil([] { return eng::HttpClient::getInstance().pendingCount() == 0; }));
     EXPECT_NE(shelltest::runningScreen<GetAward>(), nullptr);
+}
+
+TEST_F(AwardRecords, APrizeExchangedInTheLobbyIsListedByTheWebService) {
+    signIn();
+    accounts.update(userId, [](kovi::server::Account& a) {
+        a.gold = 1000000;
+        return true;
+    });
+    kovi::server::WebModule web;
+    std::string error;
+    const int webPort = web.start(accounts, "127.0.0.1", 0, error);
+    ASSERT_GT(webPort, 0) << error;
+    WebAddress::set("http://127.0.0.1:" + std::to_string(webPort));
+
+    // None yet: the service's empty list.
+    GetAwardRecord* screen = open();
+    EXPECT_EQ(message(screen), shell::stringsText("getawardRecord"));
+
+    auto* lobby = LobbyEngine::getInstance();
+    std::vector<CMD_GP_UserServiceRsp> answers;
+    lobby->registUserServiceCallback([&](CMD_GP_UserServiceRsp r) { answers.push_back(r); });
+    for (uint16_t prize : {2, 9}) {
+        CMD_GP_ExchangeShop req;
+        req.awardId = prize;
+        req.userId = userId;
+        lobby->getPasswordUniCode(req.password.data);
+        const size_t before = answers.size();
+        ASSERT_TRUE(lobby->exchangeShop(req, LobbyAddress::host(), LobbyAddress::port()));
+        ASSERT_TRUE(stepUntil([&] { return answers.size() > before; }));
+        ASSERT_EQ(answers.back().kind, USER_SERVICE_EXCHANGE_SHOP);
+        ASSERT_TRUE(transportFree());
+    }
+    lobby->registUserServiceCallback({});
+
+    screen = open();
+    ASSERT_NE(screen->table(), nullptr);
+    ASSERT_EQ(screen->count(), 2);
+    std::set<std::string> names;
+    for (long i = 0; i < 2; ++i) {
+        const auto texts = row(screen, i);
+        ASSERT_EQ(texts.size(), 4u);
+        EXPECT_EQ(texts[0], std::to_string(i + 1));
+        names.insert(texts[1]);
+        EXPECT_EQ(texts[2], rewards::rewardText("status_1"));
+        EXPECT_EQ(texts[3].size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"30 yuan phone credit", "Flagship phone"}));
+    web.stop();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // button, read back from the desktop host's journal.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,15 +84,21 @@ TEST_F(Recharge, EachBuyButtonMakesItsChannelsCallWithTheRowsArguments) {
     ASSERT_NE(screen, nullptr);
     const std::string user = std::to_string(userId);
     const std::string order = kovi_config::kAlipayOrderText;
-    using Buy = void (RechargeScene::*)();
-    const Buy rows[] = {
-        &RechargeScene::buyFiveHundredCallback, &RechargeScene::buyThreeHundredCallback,
-        &RechargeScene::buyOneHundredCallback,  &RechargeScene::buyFiftyCallback,
-        &RechargeScene::buyThirtyCallback,      &RechargeScene::buyTwentyCallback,
-        &RechargeScene::buyTenCallback,         &RechargeScene::buy8Callback,
-        &RechargeScene::buy9Callback,           &RechargeScene::buy10Callback,
-        &RechargeScene::buy11Callback,          &RechargeScene::buy12Callback,
-        &RechargeScene::buy13Callback};
+    const std::vector<std::function<void()>> rows = {
+        [screen] { screen->buyFiveHundredCallback(); },
+        [screen] { screen->buyThreeHundredCallback(); },
+        [screen] { screen->buyOneHundredCallback(); },
+        [screen] { screen->buyFiftyCallback(); },
+        [screen] { screen->buyThirtyCallback(); },
+        [screen] { screen->buyTwentyCallback(); },
+        [screen] { screen->buyTenCallback(); },
+        [screen] { screen->buy8Callback(); },
+        [screen] { screen->buy9Callback(); },
+        [screen] { screen->buy10Callback(); },
+        [screen] { screen->buy11Callback(); },
+        [screen] { screen->buy12Callback(); },
+        [screen] { screen->buy13Callback(); },
+    };
     const int amounts[] = {500, 300, 100, 50, 30, 20, 10};
     struct Tab {
         int tag;
@@ -106,7 +113,7 @@ TEST_F(Recharge, EachBuyButtonMakesItsChannelsCallWithTheRowsArguments) {
         for (int row = 1; row <= count; ++row) {
             SCOPED_TRACE("tab " + std::to_string(t.tag) + " row " + std::to_string(row));
             host.clearJournal();
-            (screen->*rows[row - 1])();
+            rows[static_cast<size_t>(row - 1)]();
             ASSERT_EQ(host.journal().size(), 1u);
             const auto& call = host.journal().front();
             const std::string amount = row <= 7 ? std::to_string(amounts[row - 1]) : "";

@@ -42,8 +42,8 @@ protected:
         return shelltest::runningScreen<ModeScene>();
     }
     SignIn* openSignIn(ModeScene* hall) {
+        // Entering the running hall opens it at once.
         hall->signButtonTo();
-        world.session.step();
         return dynamic_cast<SignIn*>(hall->getChildByTag(ModeScene::kTagSignIn));
     }
     std::string promptText(eng::Node* dialog, int tag) {
@@ -218,7 +218,6 @@ TEST_F(Rewards, ReliefShowsTheServersAnswerAndPaysOnlyBelowTheThreshold) {
     });
     ModeScene* hall = openHall();
     hall->saveGoldButtonTo();
-    world.session.step();
     auto* relief = dynamic_cast<ReliefPayment*>(hall->getChildByTag(ModeScene::kTagRelief));
     ASSERT_NE(relief, nullptr);
     EXPECT_FALSE(inputOn());
@@ -246,7 +245,6 @@ TEST_F(Rewards, ReliefFailuresEndTheWaitWithTheirText) {
     ModeScene* hall = openHall();
     auto openRelief = [&] {
         hall->saveGoldButtonTo();
-        world.session.step();
         return dynamic_cast<ReliefPayment*>(hall->getChildByTag(ModeScene::kTagRelief));
     };
     // Not started: the transport is held.
