@@ -40,10 +40,6 @@ eng::Label* addText(eng::Node* parent, const std::string& text, eng::Vec2 at, en
     return l;
 }
 
-void notBuilt(const char* what) {
-    eng::debugLog("BottomFunction: %s is not available yet", what);
-}
-
 }  // namespace
 
 BottomFunction* BottomFunction::create() {

@@ -15,15 +15,9 @@ protected:
         BankFixture::SetUp();
         receiver_ = accounts.findOrCreateVisitor("receiver-machine", "Receiver", "x");
         // Ten digits: a look-up cut to six would find the decoy.
-        accounts.update(receiver_.userId, [](kovi::server::Account& a) {
-            a.gameId = 1234567890;
-            return true;
-        });
+        ASSERT_TRUE(accounts.renumberGameId(receiver_.userId, 1234567890));
         decoy_ = accounts.findOrCreateVisitor("decoy-machine", "Decoy", "y");
-        accounts.update(decoy_.userId, [](kovi::server::Account& a) {
-            a.gameId = 123456;
-            return true;
-        });
+        ASSERT_TRUE(accounts.renumberGameId(decoy_.userId, 123456));
         receiver_ = *accounts.findByUserId(receiver_.userId);
     }
     BankClass* open() {

@@ -171,6 +171,26 @@ bool AccountStore::update(uint32_t userId, const std::function<bool(Account&)>& 
     return true;
 }
 
+bool AccountStore::renumberGameId(uint32_t userId, uint32_t gameId) {
+    std::lock_guard lock(mutex_);
+    Account* a = byIdLocked(userId);
+    if (a == nullptr || gameId == 0) {
+        return false;
+    }
+    if (a->gameId == gameId) {
+        return true;
+    }
+    if (byGameId_.count(gameId) != 0) {
+        return false;
+    }
+    const size_t index = byGameId_.at(a->gameId);
+    byGameId_.erase(a->gameId);
+    byGameId_[gameId] = index;
+    a->gameId = gameId;
+    changedLocked({userId});
+    return true;
+}
+
 bool AccountStore::update2(uint32_t ida, uint32_t idb,
                            const std::function<bool(Account&, Account&)>& fn) {
     std::lock_guard lock(mutex_);
