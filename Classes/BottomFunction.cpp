@@ -82,7 +82,11 @@ void BottomFunction::buildButtons() {
          button("modePage/botHelpNormal.png", "modePage/botHelpSelected.png", {right.x - 36, y},
                 [this] { helpButtonTo(); })});
     menu->setPosition(0, 0);
-    addChild(menu, 2);
+    int tag = kTagBankButton;
+    for (eng::Node* item : menu->getChildren()) {
+        item->setTag(tag++);
+    }
+    addChild(menu, 2, kTagButtons);
 }
 
 void BottomFunction::userInformationLeftDown() {
@@ -107,8 +111,9 @@ void BottomFunction::userInformationLeftDown() {
         eng::MenuItemSprite::create(head, pressed, [this](eng::MenuItem*) { userButtonInit(); });
     avatar->setPosition(f.x + 14.5f, f.y + 16);
     auto* avatarMenu = eng::Menu::create({avatar});
+    avatar->setTag(kTagAvatarItem);
     avatarMenu->setPosition(0, 0);
-    addChild(avatarMenu, 2);
+    addChild(avatarMenu, 2, kTagAvatarMenu);
 
     addPicture(this, "modePage/set.png", {f.x + 5, f.y + 6}, 3)->setScale(0.4f);
     addPicture(this, "modePage/IDImage.png", {left.x + 2 * fw + 19, fh - 8.9f}, 2, {0, 0});
