@@ -370,6 +370,7 @@ void AccountStore::writerLoop() {
         }
         std::string error;
         int tries = 0;
+        const auto started = std::chrono::steady_clock::now();
         while (!db_->write(rows, prizes, &error)) {
             eng::logPrint(eng::LogLevel::Error, kTag, "changes not written (try %d): %s", ++tries,
                           error.c_str());
@@ -383,6 +384,13 @@ void AccountStore::writerLoop() {
                 q.lock();
                 return;
             }
+        }
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (took > std::chrono::milliseconds(100)) {
+            eng::logPrint(eng::LogLevel::Warn, kTag, "a slow disk: %zu rows took %lld ms to commit",
+                          rows.size() + prizes.size(),
+                          static_cast<long long>(
+                              std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
         }
         q.lock();
         durable_.store(work.back().seq);
