@@ -6,12 +6,18 @@
 #include "Bank/AgainSetNewBankPassword.h"
 #include "Bank/BankPasswordClass.h"
 #include "Bank/BankShared.h"
+#include "Betting/MoneyText.h"
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
 #include "Protocol/Encoding.h"
+#include "Rewards/RechargeScene.h"
+#include "Services/SetPersonInformation.h"
+#include "Services/SpeakerMessage.h"
+#include "Services/rankingList.h"
 #include "ShellText.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -128,21 +134,7 @@ void BottomFunction::userInformationLeftDown() {
 }
 
 std::string BottomFunction::getPutMoneyStringByInt(long long gold) {
-    // The magnitude as unsigned, so the most negative amount has one too.
-    unsigned long long rest = gold < 0 ? 0ULL - static_cast<unsigned long long>(gold)
-                                       : static_cast<unsigned long long>(gold);
-    std::string groups;
-    char part[32];
-    while (rest >= 10000) {
-        std::snprintf(part, sizeof part, ",%04llu", rest % 10000);
-        groups = part + groups;
-        rest /= 10000;
-    }
-    std::snprintf(part, sizeof part, "%llu", rest);
-    std::string text = gold < 0 ? "-" : "";
-    text += part;
-    text += groups;
-    return text;
+    return betting::getPutMoneyStringByInt(gold);
 }
 
 eng::Label* BottomFunction::goldLabel() const {
@@ -213,11 +205,13 @@ void BottomFunction::onGotoModifyPasswordBtn(eng::Node* box) {
 }
 
 void BottomFunction::rechargeButtonTo() {
-    notBuilt("the recharge screen");
+    eng::Director::getInstance()->replaceScene(RechargeScene::createScene());
 }
 
 void BottomFunction::rankButtonTo() {
-    notBuilt("the gold ranking");
+    if (auto* ranking = rankingList::create()) {
+        addChild(ranking, 10, kTagRanking);
+    }
 }
 
 void BottomFunction::activityButtonTo() {
@@ -229,7 +223,7 @@ void BottomFunction::activityButtonTo() {
 }
 
 void BottomFunction::msgButtonTo() {
-    notBuilt("the trumpet screen");
+    eng::Director::getInstance()->replaceScene(SpeakerMessage::createScene());
 }
 
 void BottomFunction::helpButtonTo() {
@@ -242,7 +236,7 @@ void BottomFunction::helpButtonTo() {
 
 void BottomFunction::userButtonInit() {
     if (android_.hasNetwork()) {
-        notBuilt("the personal information screen");
+        eng::Director::getInstance()->replaceScene(SetPersonInformation::createScene());
     } else {
         NoNetworkConnection();
     }

@@ -34,7 +34,8 @@ public:
     void onEnter() override;
 
     void setScoreCreate(long long gold);
-    // Gold in groups of four digits: "123,4567", "-1,0000", "0".
+    // Gold in groups of four digits: "123,4567", "-1,0000", "0" (the betting
+    // scenes' helper, which every screen shares).
     static std::string getPutMoneyStringByInt(long long gold);
     void userInformationLeftDown();
 

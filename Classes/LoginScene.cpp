@@ -132,6 +132,9 @@ void LoginScene::buildPage() {
         eng::MenuItemImage::create("loginPage/gameHelpNormal.png", "loginPage/gameHelpSelected.png",
                                    [this](eng::MenuItem*) { gameHelpButtonTo(); });
     help->setPosition(f.x, f.y - 45);
+    notice_->setTag(kTagNoticeItem);
+    start->setTag(kTagStartItem);
+    help->setTag(kTagHelpItem);
     addChild(eng::Menu::create({notice_, start, help}), 2, kTagMenu);
 
     auto* headFrame = eng::Sprite::create("FenralloPage/headBg.png");

@@ -27,6 +27,10 @@ public:
     static constexpr int kTagTitle = 2;
     static constexpr int kTagGameId = 3;
     static constexpr int kTagMenu = 5;
+    // The menu's items (scripts tap them by path, such as 5/2).
+    static constexpr int kTagNoticeItem = 1;
+    static constexpr int kTagStartItem = 2;
+    static constexpr int kTagHelpItem = 3;
     static constexpr int kTagAvatar = 6;
     static constexpr int kTagVisitorDialog = 11;
     static constexpr int kTagFailure = 12;

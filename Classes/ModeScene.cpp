@@ -10,6 +10,8 @@
 #include "LoginScene.h"
 #include "NetEngine.h"
 #include "Protocol/Encoding.h"
+#include "Rewards/ReliefPayment.h"
+#include "Rewards/SignIn.h"
 #include "ShellText.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
@@ -34,7 +36,7 @@ bool hasChild(eng::Node* node, int tag) {
 
 // Removes the child `inner` of the child `outer` of `parent` when both are
 // there, else `outer` itself; false when `outer` is not there.
-bool closePromptOrDialog(eng::Node* parent, int outer, int inner) {
+bool closeInnerOrOuter(eng::Node* parent, int outer, int inner) {
     eng::Node* dialog = parent->getChildByTag(outer);
     if (dialog == nullptr) {
         return false;
@@ -49,7 +51,7 @@ bool closePromptOrDialog(eng::Node* parent, int outer, int inner) {
 
 // The bank's back-key steps: its prompt, the gift confirmation, the prompt of
 // the shown tab, and last the bank itself.
-void bankBackKey(eng::Node* bank) {
+void walkBank(eng::Node* bank) {
     if (hasChild(bank, ModeScene::kTagBankPrompt)) {
         bank->removeChildByTag(ModeScene::kTagBankPrompt);
         return;
@@ -84,6 +86,14 @@ void bankBackKey(eng::Node* bank) {
 }  // namespace
 
 std::function<eng::Scene*(int)> ModeScene::gameSceneFactory;
+
+bool ModeScene::closePromptOrDialog(eng::Node* parent, int outer, int inner) {
+    return closeInnerOrOuter(parent, outer, inner);
+}
+
+void ModeScene::bankBackKey(eng::Node* bank) {
+    walkBank(bank);
+}
 
 eng::Scene* ModeScene::createScene() {
     return shell::sceneWith<ModeScene>();
@@ -273,7 +283,9 @@ void ModeScene::logionCallBack() {
 }
 
 void ModeScene::saveGoldButtonTo() {
-    eng::debugLog("ModeScene: the relief payment is not available yet");
+    if (auto* relief = ReliefPayment::create()) {
+        addChild(relief, 5, kTagRelief);
+    }
 }
 
 void ModeScene::signButtonTo() {
@@ -281,7 +293,9 @@ void ModeScene::signButtonTo() {
         connectFail();
         return;
     }
-    eng::debugLog("ModeScene: the daily check-in is not available yet");
+    if (auto* signIn = SignIn::create()) {
+        addChild(signIn, 5, kTagSignIn);
+    }
 }
 
 void ModeScene::carButtonTo() {

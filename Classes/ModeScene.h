@@ -100,6 +100,13 @@ public:
     // Game kind (108 to 110) of a game (1 to 3).
     static int gameKind(int game);
 
+    // The back key's steps that other screens carrying these dialogs share:
+    // the child `inner` of the dialog `outer` of `parent` when both are
+    // there, else the dialog (false when there is none); and the walk over
+    // the bank dialog, its prompts and panels, closing it by its own path.
+    static bool closePromptOrDialog(eng::Node* parent, int outer, int inner);
+    static void bankBackKey(eng::Node* bank);
+
 private:
     void build();
     void enterGame(int game, int buttonTag, const char* splash);

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "engine/Log.h"
-#include "engine/NativeMethods.h"
 #include "engine/SettingsStore.h"
 
 #ifndef KOVI_VERSION_NAME
@@ -149,33 +148,38 @@ void DesktopHost::install() {
     class_->addMethod("getInstance", "()Lorg/kovi/client/KoviActivity;",
                       [inst](const NativeArgs&) { return NativeValue{inst.lock()}; });
 
-    // Pages and payment services live outside this machine: log the call.
-    struct Logged {
+    // Pages and payment services live outside this machine: note the call.
+    struct Noted {
         const char* name;
         const char* signature;
+        // Arguments the log line names (the Alipay order text is never one).
+        std::vector<size_t> logged;
     };
-    static constexpr Logged kLogged[] = {
-        {"openView", "()V"},
-        {"gameHelp", "()V"},
-        {"openActivity", "()V"},
-        {"changeHelp", "()V"},
-        {"openShare", "()V"},
-        {"MMPayInit", "()V"},
-        {"invokeAliPay", "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"},
-        {"invokeYeePay", "(ILjava/lang/String;Ljava/lang/String;)V"},
-        {"invokeUpPay", "(ILjava/lang/String;)V"},
-        {"invokeUUPay", "(ILjava/lang/String;)V"},
-        {"MMPay", "(Ljava/lang/String;Ljava/lang/String;)V"},
+    static const Noted kNoted[] = {
+        {"openView", "()V", {}},
+        {"gameHelp", "()V", {}},
+        {"openActivity", "()V", {}},
+        {"changeHelp", "()V", {}},
+        {"openShare", "()V", {}},
+        {"MMPayInit", "()V", {}},
+        {"invokeAliPay", "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", {0, 3}},
+        {"invokeYeePay", "(ILjava/lang/String;Ljava/lang/String;)V", {0, 2}},
+        {"invokeUpPay", "(ILjava/lang/String;)V", {0, 1}},
+        {"invokeUUPay", "(ILjava/lang/String;)V", {0, 1}},
+        {"MMPay", "(Ljava/lang/String;Ljava/lang/String;)V", {0, 1}},
     };
-    for (const Logged& m : kLogged) {
-        const char* name = m.name;
-        instance_->addMethod(name, m.signature, [name](const NativeArgs& args) {
+    for (const Noted& m : kNoted) {
+        const Noted* noted = &m;
+        instance_->addMethod(m.name, m.signature, [this, noted](const NativeArgs& args) {
+            journal_.push_back({noted->name, args});
             std::string list;
-            for (const auto& a : args) {
-                list += (list.empty() ? "" : ", ") + describe(a);
+            for (size_t i : noted->logged) {
+                if (i < args.size()) {
+                    list += (list.empty() ? "" : ", ") + describe(args[i]);
+                }
             }
-            eng::logPrint(eng::LogLevel::Info, kTag, "%s(%s): not available on this desktop", name,
-                          list.c_str());
+            eng::logPrint(eng::LogLevel::Info, kTag, "%s(%s): not available on this desktop",
+                          noted->name, list.c_str());
             return NativeValue{};
         });
     }

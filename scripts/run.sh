@@ -52,9 +52,9 @@ if [ -x "$server" ]; then
   ready=$(mktemp)
   "$server" --accounts "$state/local-server-accounts" >"$ready" 2>"$state/server.log" &
   pid=$!
-  # The server prints one line per listener once it is bound.
+  # The server prints one line per listener once it is bound, the web service's last.
   for _ in $(seq 100); do
-    grep -q '"listening":"lobby"' "$ready" && break
+    grep -q '"listening":"web"' "$ready" && break
     if ! kill -0 "$pid" 2>/dev/null; then
       echo "run: the local server did not start:" >&2
       tail -n 5 "$state/server.log" >&2

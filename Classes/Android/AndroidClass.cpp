@@ -1,13 +1,9 @@
 #include "Android/AndroidClass.h"
 
+#include "KoviClientConfig.h"
 #include "engine/NativeMethods.h"
 
 namespace {
-
-// Passed in third place to every Alipay order; the host's payment setup knows it.
-#ifndef KOVI_ALIPAY_NOTIFY_TEXT
-#define KOVI_ALIPAY_NOTIFY_TEXT "kovi-alipay"
-#endif
 
 eng::NativeValue callStatic(const char* name, const char* signature, bool* found) {
     *found = false;
@@ -121,7 +117,9 @@ void AndroidClass::mmPayInit() {
 
 void AndroidClass::aliPay(int amount, const char* goods, const char* userId) {
     callInstance("invokeAliPay", "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-                 {int32_t{amount}, text(goods), text(KOVI_ALIPAY_NOTIFY_TEXT), text(userId)});
+                 {int32_t{amount}, text(goods),
+                  // Passed in third place to every order (a build setting).
+                  text(kovi_config::kAlipayOrderText), text(userId)});
 }
 
 void AndroidClass::yeePay(int amount, const char* goods, const char* userId) {

@@ -13,8 +13,11 @@ void MainThreadQueue::post(Task task) {
     if (!task) {
         return;
     }
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    posted_.notify_all();
 }
 
 size_t MainThreadQueue::drain() {
@@ -32,6 +35,11 @@ size_t MainThreadQueue::drain() {
 size_t MainThreadQueue::pending() const {
     std::lock_guard lock(mutex_);
     return tasks_.size();
+}
+
+bool MainThreadQueue::waitForTask(std::chrono::steady_clock::time_point deadline) const {
+    std::unique_lock lock(mutex_);
+    return posted_.wait_until(lock, deadline, [this] { return !tasks_.empty(); });
 }
 
 void MainThreadQueue::clear() {

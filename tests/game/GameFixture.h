@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BackGroundLock.h"
@@ -14,7 +16,9 @@
 #include "Game/ZarnikGameRoom.h"
 #include "GameServer.h"
 #include "LobbyEngine.h"
+#include "LobbyServer.h"
 #include "MainThreadPump.h"
+#include "Modules.h"
 #include "NetEngine.h"
 #include "TempDir.h"
 #include "engine/Clock.h"
@@ -149,7 +153,8 @@ protected:
     Seen seen_;
 };
 
-// The client against a local game room (kind 108) of the server library.
+// The client against a local game room (kind 108 unless a derived fixture
+// sets kind_ before SetUp) of the server library.
 class GameFixture : public ClientFixture {
 protected:
     static constexpr int kFree = 2, kBet = 3, kResult = 2;
@@ -157,7 +162,7 @@ protected:
     void SetUp() override {
         ClientFixture::SetUp();
         kovi::server::GameRoomOptions o;
-        o.kind = 108;
+        o.kind = kind_;
         o.freeSeconds = kFree;
         o.betSeconds = kBet;
         o.resultSeconds = kResult;
@@ -190,7 +195,7 @@ protected:
 
     CMD_GR_LogonMobile logonOf(const kovi::server::Account& a) {
         CMD_GR_LogonMobile req;
-        req.gameKind = 108;
+        req.gameKind = kind_;
         req.userId = a.userId;
         req.password = UINT16_STRING<33>::fromUtf8(a.password);
         req.machineId = UINT16_STRING<33>::fromUtf8(a.machineId);
@@ -217,6 +222,7 @@ protected:
         ASSERT_TRUE(pumpFor(event, before + 1)) << event;
     }
 
+    uint16_t kind_ = 108;
     eng::ManualClock clock_{std::chrono::hours(1)};
     eng::ScopedClock scoped_{clock_};
     kovi::server::AccountStore accounts_;
@@ -224,6 +230,49 @@ protected:
     // Declared last so that it stops its loop before the room goes.
     kovi::server::Server server_;
     int port_ = 0;
+};
+
+// The lobby and the three game rooms of the server library, wired as
+// kovi-server wires them, on free ports and the process clock. A derived
+// fixture may set room options first (gameOptions_).
+class WiredServerFixture : public ClientFixture {
+protected:
+    void SetUp() override {
+        ClientFixture::SetUp();
+        rooms_.set({{108, "127.0.0.1", 0}, {109, "127.0.0.1", 0}, {110, "127.0.0.1", 0}});
+        ctx_.emplace(kovi::server::ServerContext{server_, accounts_, rooms_});
+        ctx_->lobbyPort = 0;
+        std::string error;
+        for (const auto& [option, value] : gameOptions_) {
+            ASSERT_TRUE(game_.parseOption(option, value, error)) << option;
+            ASSERT_TRUE(error.empty()) << error;
+        }
+        ASSERT_TRUE(lobby_.start(*ctx_, error)) << error;
+        ASSERT_TRUE(game_.start(*ctx_, error)) << error;
+        server_.start();
+    }
+    void TearDown() override {
+        ClientFixture::TearDown();
+        server_.stop();
+    }
+    uint16_t roomPort(uint16_t kind) const {
+        for (const auto& r : rooms_.rooms()) {
+            if (r.kind == kind) {
+                return r.port;
+            }
+        }
+        return 0;
+    }
+
+    std::vector<std::pair<std::string, std::string>> gameOptions_;
+    // Declared in this order so the server goes first (its loop joined), and
+    // only then what its handlers use.
+    kovi::server::AccountStore accounts_;
+    kovi::server::RoomDirectory rooms_;
+    kovi::server::LobbyModule lobby_;
+    kovi::server::GameModule game_;
+    std::optional<kovi::server::ServerContext> ctx_;
+    kovi::server::Server server_;
 };
 
 }  // namespace gametest

@@ -4,51 +4,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "GameFixture.h"
-#include "LobbyServer.h"
-#include "Modules.h"
 
 namespace {
 
 using namespace gametest;
 
-class TrumpetRelay : public ClientFixture {
-protected:
-    void SetUp() override {
-        ClientFixture::SetUp();
-        rooms_.set({{108, "127.0.0.1", 0}, {109, "127.0.0.1", 0}, {110, "127.0.0.1", 0}});
-        ctx_.emplace(kovi::server::ServerContext{server_, accounts_, rooms_});
-        ctx_->lobbyPort = 0;
-        std::string error;
-        ASSERT_TRUE(lobby_.start(*ctx_, error)) << error;
-        ASSERT_TRUE(game_.start(*ctx_, error)) << error;
-        server_.start();
-    }
-    void TearDown() override {
-        ClientFixture::TearDown();
-        server_.stop();
-    }
-    uint16_t roomPort(uint16_t kind) const {
-        for (const auto& r : rooms_.rooms()) {
-            if (r.kind == kind) {
-                return r.port;
-            }
-        }
-        return 0;
-    }
-
-    // Declared in this order so the server goes first (its loop joined), and
-    // only then what its handlers use.
-    kovi::server::AccountStore accounts_;
-    kovi::server::RoomDirectory rooms_;
-    kovi::server::LobbyModule lobby_;
-    kovi::server::GameModule game_;
-    std::optional<kovi::server::ServerContext> ctx_;
-    kovi::server::Server server_;
-};
+using TrumpetRelay = WiredServerFixture;
 
 TEST_F(TrumpetRelay, LobbyTrumpetReachesThePlayersInARoom) {
     const std::string probe = std::string(KOVI_BINARY_DIR) + "/tools/kovi-probe/kovi-probe";

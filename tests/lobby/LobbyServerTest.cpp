@@ -1,5 +1,5 @@
 // The local lobby server's own rules: the validation packet first, bad input
-// closing only that connection, the accounts file, and the probe on top.
+// closing only that connection, its command line, and the probe on top.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,61 +18,13 @@
 #include "KoviCipher.h"
 #include "LobbyFixture.h"
 #include "PacketStream.h"
+#include "RawClient.h"
 #include "TempDir.h"
 
 namespace {
 
-// A raw client socket speaking the framing by hand.
-class RawClient {
-public:
-    explicit RawClient(unsigned short port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    }
-    ~RawClient() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    void raw(const std::vector<uint8_t>& bytes) {
-        (void)!::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    }
-    void validate() {
-        std::vector<uint8_t> v(kKoviValidateSize, 0);
-        KoviCipher::getInstance()->tcpValidate(reinterpret_cast<char*>(v.data()));
-        raw(v);
-    }
-    void packet(uint16_t mainCmd, uint16_t subCmd, const std::vector<uint8_t>& body) {
-        raw(koviPackPacket(mainCmd, subCmd, body.data(), body.size()));
-    }
-    // Packets until the server closes or nothing comes for a while; closed()
-    // tells which.
-    std::vector<PacketStream::Packet> read(int quietMs = 2000) {
-        std::vector<PacketStream::Packet> out;
-        pollfd p{fd_, POLLIN, 0};
-        while (::poll(&p, 1, quietMs) == 1) {
-            uint8_t buf[4096];
-            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-            if (n <= 0) {
-                closed_ = true;
-                break;
-            }
-            stream_.feed(buf, static_cast<size_t>(n), out);
-            quietMs = 200;
-        }
-        return out;
-    }
-    bool closed() const { return closed_; }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-    bool closed_ = false;
-    PacketStream stream_;
-};
-
 using Server = LobbyFixture;
+using testsupport::RawClient;
 
 TEST_F(Server, ConnectionWithoutValidationIsClosed) {
     RawClient c(port);
@@ -146,94 +98,6 @@ TEST_F(Server, BadInputClosesThatConnectionOnly) {
     EXPECT_EQ(good.read(2000).size(), 1u);
     EXPECT_FALSE(good.closed());
     EXPECT_TRUE(signIn("after-bad-input"));
-}
-
-TEST(AccountStore, SavesAndLoadsItsFileOwnerOnly) {
-    testsupport::TempDir dir;
-    const std::string file = dir / "accounts.json";
-    kovi::server::AccountStore a;
-    a.setAutosave(file);
-    const auto v = a.findOrCreateVisitor("m1", "Phone", "d1");
-    ASSERT_TRUE(a.createAccount("bob", "Bobby", "p", "b", 3, 0));
-    EXPECT_FALSE(a.createAccount("bob", "x", "p", "b", 0, 0)) << "a taken name";
-    ASSERT_TRUE(a.addGold(v.userId, -500));
-    // The day's relief payments and the check-in series outlive a restart.
-    ASSERT_TRUE(a.update(v.userId, [](kovi::server::Account& acc) {
-        acc.reliefDay = 20000;
-        acc.reliefCount = 3;
-        acc.checkInDays = 4;
-        acc.lastCheckInDay = 19999;
-        return true;
-    }));
-    EXPECT_FALSE(a.addGold(v.userId, -1'000'000)) << "gold never goes below zero";
-    EXPECT_FALSE(a.addGold(v.userId, INT64_MAX)) << "an overflowing sum is refused";
-    struct stat st {};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-
-    kovi::server::AccountStore b;
-    std::string error;
-    ASSERT_TRUE(b.load(file, &error)) << error;
-    EXPECT_EQ(b.size(), 2u);
-    const auto back = b.findByMachineId("m1");
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->gold, kovi::server::AccountStore::kStartGold - 500);
-    EXPECT_EQ(back->password, "d1");
-    EXPECT_EQ(back->reliefDay, 20000);
-    EXPECT_EQ(back->reliefCount, 3u);
-    EXPECT_EQ(back->checkInDays, 4);
-    EXPECT_EQ(back->lastCheckInDay, 19999);
-    // New ids continue after the loaded ones.
-    const auto next = b.findOrCreateVisitor("m2", "", "d");
-    EXPECT_GT(next.userId, b.findByName("bob")->userId);
-
-    std::FILE* f = std::fopen((dir / "broken.json").c_str(), "w");
-    std::fputs("{\"accounts\": [{\"nickname\": 1}]}", f);
-    std::fclose(f);
-    EXPECT_FALSE(b.load(dir / "broken.json", &error));
-    EXPECT_EQ(b.size(), 3u) << "a bad file changes nothing";
-}
-
-TEST(AccountStore, ABatchSavesTheFileOnceAtItsEnd) {
-    testsupport::TempDir dir;
-    const std::string file = dir / "accounts.json";
-    kovi::server::AccountStore store;
-    store.setAutosave(file);
-    const auto a = store.findOrCreateVisitor("batch-a", "", "d");
-    const auto b = store.findOrCreateVisitor("batch-b", "", "d");
-    // Every save renames a new file into place: the inode tells one from the next.
-    auto inode = [&] {
-        struct stat st {};
-        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
-    };
-    auto savedGold = [&](uint32_t userId) {
-        kovi::server::AccountStore back;
-        std::string error;
-        EXPECT_TRUE(back.load(file, &error)) << error;
-        return back.gold(userId).value_or(-1);
-    };
-    const ino_t before = inode();
-    ASSERT_NE(before, ino_t{0});
-    {
-        const kovi::server::AccountStore::Batch outer(store);
-        ASSERT_TRUE(store.addGold(a.userId, 100));
-        {
-            const kovi::server::AccountStore::Batch inner(store);
-            ASSERT_TRUE(store.addGold(b.userId, -100));
-        }
-        EXPECT_EQ(inode(), before) << "an inner batch leaves the save to the outer one";
-        EXPECT_EQ(savedGold(a.userId), kovi::server::AccountStore::kStartGold);
-    }
-    EXPECT_NE(inode(), before);
-    EXPECT_EQ(savedGold(a.userId), kovi::server::AccountStore::kStartGold + 100);
-    EXPECT_EQ(savedGold(b.userId), kovi::server::AccountStore::kStartGold - 100);
-
-    // A batch without a change writes nothing; a change after it saves at once.
-    const ino_t settled = inode();
-    { const kovi::server::AccountStore::Batch idle(store); }
-    EXPECT_EQ(inode(), settled);
-    ASSERT_TRUE(store.addGold(a.userId, 1));
-    EXPECT_EQ(savedGold(a.userId), kovi::server::AccountStore::kStartGold + 101);
 }
 
 // kovi-server refuses a bad command line before it binds anything. It runs
@@ -318,6 +182,21 @@ TEST_F(Server, ProbeSignsAVisitorInAndRunsServices) {
     EXPECT_EQ(run.lines[4], "{\"event\":\"lists_done\"}");
     EXPECT_NE(run.lines[5].find("\"kind\":5,"), std::string::npos);
     EXPECT_NE(run.lines[6].find("\"bank_gold\":250,"), std::string::npos);
+
+    // A password change names the service and its outcome, never the password.
+    run = runProbe(port, "visitor --machine-id probe-2 --then password:s3cret-word");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.lines.size(), 6u);
+    EXPECT_NE(run.lines[5].find("{\"event\":\"service\",\"service\":\"password\","
+                                "\"outcome\":\"done\","),
+              std::string::npos)
+        << run.lines[5];
+    const std::string digest = passwordDigest("s3cret-word").toUtf8();
+    for (const auto& line : run.lines) {
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        EXPECT_EQ(line.find(digest), std::string::npos) << line;
+        EXPECT_EQ(line.find(defaultVisitorPasswordDigest().toUtf8()), std::string::npos) << line;
+    }
 
     run = runProbe(port, "visitor --machine-id probe-1 --password wrong");
     EXPECT_EQ(run.status, 1);

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Game/MirovelWheel.h"
+#include "Game/GameWheels.h"
 #include "Game/ZarnikGameRoom.h"
 #include "LobbyEngine.h"
 #include "NetEngine.h"
@@ -53,8 +53,10 @@ void placeBets(ZarnikGameRoom* room, const GameArgs& args, Run& run) {
 }
 
 void registerRoom(ZarnikGameRoom* room, const GameArgs& args, Run& run) {
-    room->registWinIndexToJettonAreaFunc(mirovel::winIndexToJettonArea);
-    room->registWinIndexToWheelPosFunc(mirovel::winIndexToWheelPos);
+    // The kind's own tables, as its scene hands them over.
+    const gamewheels::GameWheel* wheel = gamewheels::ofKind(args.kind);
+    room->registWinIndexToJettonAreaFunc(wheel->toJettonArea);
+    room->registWinIndexToWheelPosFunc(wheel->toWheelPos);
     room->registConnectedCallback([&run] { run.connected = true; });
     room->registDiscCallback([&run](ENUM_DISC_REASON reason) {
         JsonLine("disconnect").add("reason", static_cast<int>(reason)).print();
@@ -116,12 +118,13 @@ void registerRoom(ZarnikGameRoom* room, const GameArgs& args, Run& run) {
             .print();
         run.failed = run.failed || own;
     });
-    room->registSubGameEndCallback([&run](CMD_S_GameEnd e) {
-        // The area is the 0-based betting area of the scene's table.
+    room->registSubGameEndCallback([&run, wheel](CMD_S_GameEnd e) {
+        // The area is the 0-based betting area of the kind's scene, the wheel
+        // its track or ring position.
         JsonLine("end")
             .add("win_index", int{e.winIndex})
-            .add("area", mirovel::winIndexToJettonArea(e.winIndex))
-            .add("wheel", mirovel::winIndexToWheelPos(e.winIndex))
+            .add("area", wheel->toJettonArea(e.winIndex))
+            .add("wheel", wheel->toWheelPos(e.winIndex))
             .add("player_win", e.playerWin)
             .print();
         ++run.ends;
@@ -165,6 +168,10 @@ bool parseGameBet(const std::string& text, GameBet& out) {
 }
 
 int runGame(const Options& opt, const GameArgs& args) {
+    if (gamewheels::ofKind(args.kind) == nullptr) {
+        JsonLine("disconnect").add("reason", -1).add("error", "no game of that kind").print();
+        return kExitLost;
+    }
     const auto signInDeadline = SteadyClock::now() + std::chrono::seconds(30);
     int status = signInVisitor(opt, args.visitor, signInDeadline);
     if (status != kExitOk) {

@@ -1,6 +1,6 @@
 #pragma once
 // kovi-probe's game mode: a visitor signs in, logs on to the first room of a
-// game kind, follows the rounds as the car-emblem scene does (its win-index
+// game kind, follows the rounds as that kind's scene does (its win-index
 // tables), places the bets it was given in the next betting phase, and stands
 // up after a while. One JSON line per callback.
 #include <chrono>

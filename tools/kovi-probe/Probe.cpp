@@ -1,5 +1,6 @@
 #include "Probe.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -73,8 +74,11 @@ bool pump(const std::function<bool()>& done, std::chrono::steady_clock::time_poi
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
+        // Sleeps until a task is posted (every callback is one); a state of
+        // the transport thread (a free connection) is seen within 10 ms.
         if (queue.drain() == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            queue.waitForTask(std::min(
+                deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
         }
     }
     return true;
@@ -214,9 +218,30 @@ std::optional<int64_t> number(const std::vector<std::string>& a, size_t i) {
     return v;
 }
 
-void printAnswer(const std::string& service, const CMD_GP_UserServiceRsp& rsp, LobbyEngine* lobby) {
+// Whether the lobby did what was asked: the failure kinds, and the answers
+// whose result code is not 0.
+bool succeeded(const CMD_GP_UserServiceRsp& rsp) {
+    const wire::Reader r = rsp.reader();
+    switch (rsp.kind) {
+        case USER_SERVICE_OPERATE_FAILURE:
+        case USER_SERVICE_INSURE_FAILURE:
+            return false;
+        case USER_SERVICE_TAKE_GOLD:
+        case USER_SERVICE_EXCHANGE_SHOP:
+            return r.u32(0) == 0;
+        case USER_SERVICE_CHECK_IN_RESULT:
+            return r.i32(2) == 0;
+        default:
+            return true;
+    }
+}
+
+// The service is named by its first word only: what follows it may be a
+// password ("password:NEW").
+void printAnswer(const std::string& name, const CMD_GP_UserServiceRsp& rsp, LobbyEngine* lobby) {
     JsonLine line("service");
-    line.add("service", service).add("kind", rsp.kind);
+    line.add("service", name).add("outcome", succeeded(rsp) ? "done" : "refused");
+    line.add("kind", rsp.kind);
     const wire::Reader r = rsp.reader();
     switch (rsp.kind) {
         case USER_SERVICE_FACE_INFO:
@@ -379,11 +404,11 @@ int runServices(const Options& opt, const std::vector<std::string>& services,
                 started = lobby->modifyLogonPwd(p, host, port);
             }
         } else {
-            std::fprintf(stderr, "kovi-probe: unknown service \"%s\"\n", service.c_str());
+            std::fprintf(stderr, "kovi-probe: unknown service \"%s\"\n", name.c_str());
             return kExitUsage;
         }
         if (!started) {
-            JsonLine("service").add("service", service).add("started", false).print();
+            JsonLine("service").add("service", name).add("outcome", "not started").print();
             continue;
         }
         answer.reset();
@@ -393,7 +418,7 @@ int runServices(const Options& opt, const std::vector<std::string>& services,
         if (w.finished) {
             return w.status;
         }
-        printAnswer(service, *answer, lobby);
+        printAnswer(name, *answer, lobby);
         // A changed password is the one later requests carry.
         if (answer->kind == USER_SERVICE_OPERATE_SUCCESS &&
             (name == "password" || name == "bank-password")) {

@@ -1,31 +1,49 @@
 #include "AccountStore.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 
+#include "AccountDatabase.h"
 #include "engine/Log.h"
 
 namespace kovi::server {
 
 namespace {
 
+constexpr const char* kTag = "accounts";
+
 // Game ids are what players type: keep them apart from user ids.
 uint32_t gameIdOf(uint32_t userId) {
     return 100000 + userId;
 }
 
+// The indexed keys stay as they are: ids, names and machine ids never change.
+void keepKeys(const Account& from, Account& to) {
+    to.userId = from.userId;
+    to.gameId = from.gameId;
+    to.visitor = from.visitor;
+    to.machineId = from.machineId;
+    to.accounts = from.accounts;
+}
+
 }  // namespace
+
+// Rows to write in one transaction; `seq` is the last change they carry.
+struct AccountStore::Change {
+    uint64_t seq = 0;
+    std::vector<Account> rows;
+    std::vector<PrizeRecord> prizes;
+};
 
 bool addChecked(int64_t a, int64_t b, int64_t& out) {
     return !__builtin_add_overflow(a, b, &out);
@@ -33,68 +51,69 @@ bool addChecked(int64_t a, int64_t b, int64_t& out) {
 
 AccountStore::AccountStore() = default;
 
+AccountStore::~AccountStore() {
+    close();
+}
+
 Account* AccountStore::byIdLocked(uint32_t userId) {
-    for (auto& a : accounts_) {
-        if (a.userId == userId) {
-            return &a;
-        }
+    const auto it = byUserId_.find(userId);
+    return it == byUserId_.end() ? nullptr : &accounts_[it->second];
+}
+
+const Account* AccountStore::byIdLocked(uint32_t userId) const {
+    const auto it = byUserId_.find(userId);
+    return it == byUserId_.end() ? nullptr : &accounts_[it->second];
+}
+
+Account& AccountStore::addLocked(Account a) {
+    const size_t i = accounts_.size();
+    byUserId_[a.userId] = i;
+    byGameId_[a.gameId] = i;
+    if (a.visitor) {
+        byMachineId_.emplace(a.machineId, i);
+    } else {
+        byName_.emplace(a.accounts, i);
     }
-    return nullptr;
+    nextUserId_ = std::max(nextUserId_, a.userId + 1);
+    accounts_.push_back(std::move(a));
+    return accounts_.back();
 }
 
 std::optional<Account> AccountStore::findByUserId(uint32_t userId) const {
     std::lock_guard lock(mutex_);
-    for (const auto& a : accounts_) {
-        if (a.userId == userId) {
-            return a;
-        }
-    }
-    return std::nullopt;
+    const Account* a = byIdLocked(userId);
+    return a ? std::optional<Account>(*a) : std::nullopt;
 }
 
 std::optional<Account> AccountStore::findByGameId(uint32_t gameId) const {
     std::lock_guard lock(mutex_);
-    for (const auto& a : accounts_) {
-        if (a.gameId == gameId) {
-            return a;
-        }
-    }
-    return std::nullopt;
+    const auto it = byGameId_.find(gameId);
+    return it == byGameId_.end() ? std::nullopt : std::optional<Account>(accounts_[it->second]);
 }
 
 std::optional<Account> AccountStore::findByMachineId(const std::string& machineId) const {
     std::lock_guard lock(mutex_);
-    for (const auto& a : accounts_) {
-        if (a.visitor && a.machineId == machineId) {
-            return a;
-        }
-    }
-    return std::nullopt;
+    const auto it = byMachineId_.find(machineId);
+    return it == byMachineId_.end() ? std::nullopt : std::optional<Account>(accounts_[it->second]);
 }
 
 std::optional<Account> AccountStore::findByName(const std::string& name) const {
     std::lock_guard lock(mutex_);
-    for (const auto& a : accounts_) {
-        if (!a.visitor && a.accounts == name) {
-            return a;
-        }
-    }
-    return std::nullopt;
+    const auto it = byName_.find(name);
+    return it == byName_.end() ? std::nullopt : std::optional<Account>(accounts_[it->second]);
 }
 
 Account AccountStore::findOrCreateVisitor(const std::string& machineId, const std::string& nickName,
                                           const std::string& digest, bool* created) {
     std::lock_guard lock(mutex_);
-    for (const auto& a : accounts_) {
-        if (a.visitor && a.machineId == machineId) {
-            if (created) {
-                *created = false;
-            }
-            return a;
+    if (const auto it = byMachineId_.find(machineId); it != byMachineId_.end()) {
+        if (created) {
+            *created = false;
         }
+        return accounts_[it->second];
     }
     Account a;
-    a.userId = nextUserId_++;
+    a.userId = nextUserId_;
     a.gameId = gameIdOf(a.userId);
     a.visitor = true;
     a.machineId = machineId;
@@ -103,12 +122,12 @@ Account AccountStore::findOrCreateVisitor(const std::string& machineId, const st
     a.password = digest;
     a.bankPassword = digest;
     a.gold = kStartGold;
-    accounts_.push_back(a);
-    changedLocked();
+    const Account& added = addLocked(std::move(a));
+    changedLocked({added.userId});
     if (created) {
         *created = true;
     }
-    return a;
+    return added;
 }
 
 std::optional<Account> AccountStore::createAccount(const std::string& name,
@@ -117,13 +136,11 @@ std::optional<Account> AccountStore::createAccount(const std::string& name,
                                                    const std::string& bankPassword, uint16_t faceId,
                                                    uint8_t gender) {
     std::lock_guard lock(mutex_);
-    for (const auto& a : accounts_) {
-        if (!a.visitor && a.accounts == name) {
-            return std::nullopt;
-        }
+    if (byName_.count(name) != 0) {
+        return std::nullopt;
     }
     Account a;
-    a.userId = nextUserId_++;
+    a.userId = nextUserId_;
     a.gameId = gameIdOf(a.userId);
     a.accounts = name;
     a.nickName = nickName.empty() ? name : nickName;
@@ -133,9 +150,9 @@ std::optional<Account> AccountStore::createAccount(const std::string& name,
     a.faceId = faceId;
     a.gender = gender;
     a.gold = kStartGold;
-    accounts_.push_back(a);
-    changedLocked();
-    return a;
+    const Account& added = addLocked(std::move(a));
+    changedLocked({added.userId});
+    return added;
 }
 
 bool AccountStore::update(uint32_t userId, const std::function<bool(Account&)>& fn) {
@@ -148,8 +165,9 @@ bool AccountStore::update(uint32_t userId, const std::function<bool(Account&)>& 
     if (!fn(copy)) {
         return false;
     }
+    keepKeys(*a, copy);
     *a = std::move(copy);
-    changedLocked();
+    changedLocked({userId});
     return true;
 }
 
@@ -165,20 +183,18 @@ bool AccountStore::update2(uint32_t ida, uint32_t idb,
     if (!fn(ca, cb)) {
         return false;
     }
+    keepKeys(*a, ca);
+    keepKeys(*b, cb);
     *a = std::move(ca);
     *b = std::move(cb);
-    changedLocked();
+    changedLocked({ida, idb});
     return true;
 }
 
 std::optional<int64_t> AccountStore::gold(uint32_t userId) const {
     std::lock_guard lock(mutex_);
-    for (const auto& a : accounts_) {
-        if (a.userId == userId) {
-            return a.gold;
-        }
-    }
-    return std::nullopt;
+    const Account* a = byIdLocked(userId);
+    return a ? std::optional<int64_t>(a->gold) : std::nullopt;
 }
 
 bool AccountStore::addGold(uint32_t userId, int64_t delta, int64_t* newGold) {
@@ -195,14 +211,58 @@ bool AccountStore::addGold(uint32_t userId, int64_t delta, int64_t* newGold) {
     });
 }
 
+bool AccountStore::exchangePrize(uint32_t userId, int64_t cost, const PrizeRecord& record) {
+    std::lock_guard lock(mutex_);
+    Account* a = byIdLocked(userId);
+    if (a == nullptr || cost < 0 || a->gold < cost) {
+        return false;
+    }
+    a->gold -= cost;
+    prizes_.push_back(record);
+    prizes_.back().userId = userId;
+    prizes_.back().id = nextPrizeId_++;
+    changedLocked({userId}, &prizes_.back());
+    return true;
+}
+
+std::vector<PrizeRecord> AccountStore::prizeRecords(uint32_t userId) const {
+    std::lock_guard lock(mutex_);
+    std::vector<PrizeRecord> out;
+    for (const auto& r : prizes_) {
+        if (r.userId == userId) {
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
+std::vector<RankEntry> AccountStore::richest(size_t skip, size_t count) const {
+    std::vector<std::pair<int64_t, uint32_t>> order;
+    std::vector<RankEntry> out;
+    std::lock_guard lock(mutex_);
+    if (skip >= accounts_.size() || count == 0) {
+        return out;
+    }
+    order.reserve(accounts_.size());
+    for (uint32_t i = 0; i < accounts_.size(); ++i) {
+        order.emplace_back(accounts_[i].gold, i);
+    }
+    const size_t end = std::min(order.size(), skip + std::min(count, order.size()));
+    // Richer first; the lower index (the older account) wins a tie.
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(end), order.end(),
+                      [](const auto& x, const auto& y) {
+                          return x.first != y.first ? x.first > y.first : x.second < y.second;
+                      });
+    for (size_t i = skip; i < end; ++i) {
+        const Account& a = accounts_[order[i].second];
+        out.push_back({a.nickName, a.gold});
+    }
+    return out;
+}
+
 size_t AccountStore::size() const {
     std::lock_guard lock(mutex_);
     return accounts_.size();
-}
-
-void AccountStore::setAutosave(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    autosave_ = path;
 }
 
 AccountStore::Batch::Batch(AccountStore& store) : store_(store) {
@@ -212,32 +272,189 @@ AccountStore::Batch::Batch(AccountStore& store) : store_(store) {
 
 AccountStore::Batch::~Batch() {
     std::lock_guard lock(store_.mutex_);
-    if (--store_.batches_ == 0 && store_.unsaved_) {
-        store_.changedLocked();
+    if (--store_.batches_ == 0) {
+        store_.enqueueLocked();
     }
 }
 
-void AccountStore::changedLocked() {
-    if (autosave_.empty()) {
+void AccountStore::changedLocked(std::initializer_list<uint32_t> userIds,
+                                 const PrizeRecord* prize) {
+    if (!db_) {
         return;
     }
-    if (batches_ > 0) {
-        unsaved_ = true;
-        return;
+    batchRows_.insert(batchRows_.end(), userIds.begin(), userIds.end());
+    if (prize) {
+        batchPrizes_.push_back(*prize);
     }
-    unsaved_ = false;
-    std::string error;
-    if (!saveLocked(autosave_, &error)) {
-        eng::logPrint(eng::LogLevel::Error, "kovi-server", "accounts not saved: %s", error.c_str());
+    if (batches_ == 0) {
+        enqueueLocked();
     }
 }
 
-bool AccountStore::load(const std::string& path, std::string* error) {
+void AccountStore::enqueueLocked() {
+    if (!db_ || (batchRows_.empty() && batchPrizes_.empty())) {
+        return;
+    }
+    Change change;
+    std::sort(batchRows_.begin(), batchRows_.end());
+    batchRows_.erase(std::unique(batchRows_.begin(), batchRows_.end()), batchRows_.end());
+    for (uint32_t id : batchRows_) {
+        change.rows.push_back(*byIdLocked(id));
+    }
+    change.prizes = std::move(batchPrizes_);
+    batchRows_.clear();
+    batchPrizes_.clear();
+    const uint64_t seq = changes_.load() + 1;
+    change.seq = seq;
+    {
+        std::lock_guard q(queueMutex_);
+        queue_.push_back(std::move(change));
+    }
+    // Numbered once queued, so a journal reader never sees a number the
+    // writer cannot reach.
+    changes_.store(seq);
+    queueCv_.notify_one();
+}
+
+void AccountStore::setOnDurable(std::function<void()> fn) {
+    std::lock_guard q(queueMutex_);
+    onDurable_ = std::move(fn);
+}
+
+bool AccountStore::waitDurable(std::chrono::milliseconds timeout) const {
+    const uint64_t target = changes_.load();
+    std::unique_lock q(queueMutex_);
+    return durableCv_.wait_for(q, timeout, [&] { return durable_.load() >= target; });
+}
+
+void AccountStore::writerLoop() {
+    std::unique_lock q(queueMutex_);
+    for (;;) {
+        queueCv_.wait(q, [&] { return !queue_.empty() || stopping_; });
+        if (queue_.empty()) {
+            return;  // stopping, and everything is written
+        }
+        std::vector<Change> work = std::move(queue_);
+        queue_.clear();
+        q.unlock();
+        std::vector<Account> rows;
+        std::vector<PrizeRecord> prizes;
+        for (auto& c : work) {
+            // A later copy of a row replaces an earlier one.
+            for (auto& r : c.rows) {
+                rows.push_back(std::move(r));
+            }
+            for (auto& p : c.prizes) {
+                prizes.push_back(std::move(p));
+            }
+        }
+        std::string error;
+        int tries = 0;
+        while (!db_->write(rows, prizes, &error)) {
+            eng::logPrint(eng::LogLevel::Error, kTag, "changes not written (try %d): %s", ++tries,
+                          error.c_str());
+            q.lock();
+            const bool stop =
+                queueCv_.wait_for(q, std::chrono::seconds(1), [&] { return stopping_; });
+            q.unlock();
+            if (stop && tries >= 3) {
+                eng::logPrint(eng::LogLevel::Error, kTag, "%zu changed rows lost at shutdown",
+                              rows.size() + prizes.size());
+                q.lock();
+                return;
+            }
+        }
+        q.lock();
+        durable_.store(work.back().seq);
+        durableCv_.notify_all();
+        if (onDurable_) {
+            onDurable_();
+        }
+    }
+}
+
+bool AccountStore::open(const std::string& path, std::string* error) {
+    if (db_) {
+        *error = path + ": the store already has a file";
+        return false;
+    }
+    if (AccountDatabase::kindOf(path) == AccountDatabase::FileKind::Json) {
+        // An accounts file of earlier servers: into a new database, once.
+        std::vector<Account> rows;
+        if (!importJson(path, rows, error)) {
+            return false;
+        }
+        std::string tmp = path + ".import-XXXXXX";
+        const int fd = ::mkstemp(tmp.data());
+        if (fd < 0) {
+            *error = tmp + ": " + std::strerror(errno);
+            return false;
+        }
+        ::close(fd);
+        bool ok = false;
+        if (auto fresh = AccountDatabase::open(tmp, error)) {
+            ok = fresh->write(rows, {}, error);
+        }
+        const std::string kept = path + ".json-imported";
+        if (!ok || ::rename(path.c_str(), kept.c_str()) != 0 ||
+            ::rename(tmp.c_str(), path.c_str()) != 0) {
+            if (ok) {
+                *error = path + ": " + std::strerror(errno);
+            }
+            ::unlink(tmp.c_str());
+            ::unlink((tmp + "-wal").c_str());
+            return false;
+        }
+        ::chmod(kept.c_str(), 0600);
+        eng::logPrint(eng::LogLevel::Info, kTag, "imported %zu accounts from %s (kept as %s)",
+                      rows.size(), path.c_str(), kept.c_str());
+    }
+    auto db = AccountDatabase::open(path, error);
+    std::vector<Account> rows;
+    std::vector<PrizeRecord> prizes;
+    if (!db || !db->loadAll(rows, prizes, error)) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    accounts_.clear();
+    byUserId_.clear();
+    byGameId_.clear();
+    byMachineId_.clear();
+    byName_.clear();
+    nextUserId_ = 1001;
+    for (auto& a : rows) {
+        addLocked(std::move(a));
+    }
+    prizes_ = std::move(prizes);
+    nextPrizeId_ = prizes_.empty() ? 1 : prizes_.back().id + 1;
+    db_ = std::move(db);
+    stopping_ = false;
+    writer_ = std::thread([this] { writerLoop(); });
+    return true;
+}
+
+void AccountStore::close() {
+    {
+        std::lock_guard lock(mutex_);
+        enqueueLocked();
+    }
+    {
+        std::lock_guard q(queueMutex_);
+        stopping_ = true;
+    }
+    queueCv_.notify_all();
+    if (writer_.joinable()) {
+        writer_.join();
+    }
+    std::lock_guard lock(mutex_);
+    db_.reset();
+}
+
+bool AccountStore::importJson(const std::string& path, std::vector<Account>& out,
+                              std::string* error) const {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error) {
-            *error = path + ": cannot be read";
-        }
+        *error = path + ": cannot be read";
         return false;
     }
     std::stringstream ss;
@@ -247,24 +464,20 @@ bool AccountStore::load(const std::string& path, std::string* error) {
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("accounts") ||
         !doc["accounts"].IsArray()) {
-        if (error) {
-            *error = path + ": not an accounts file ({\"accounts\": [...]})";
-        }
+        *error = path + ": not an accounts file ({\"accounts\": [...]})";
         return false;
     }
-    std::vector<Account> loaded;
-    uint32_t next = 1001;
     auto str = [](const rapidjson::Value& o, const char* k) {
         return o.HasMember(k) && o[k].IsString() ? std::string(o[k].GetString()) : std::string();
     };
     auto i64 = [](const rapidjson::Value& o, const char* k, int64_t def) {
         return o.HasMember(k) && o[k].IsInt64() ? o[k].GetInt64() : def;
     };
+    std::set<uint64_t> ids;  // user ids, and game ids above 2^32
     for (const auto& o : doc["accounts"].GetArray()) {
-        if (!o.IsObject() || !o.HasMember("user_id") || !o["user_id"].IsUint()) {
-            if (error) {
-                *error = path + ": an account without a user_id";
-            }
+        if (!o.IsObject() || !o.HasMember("user_id") || !o["user_id"].IsUint() ||
+            o["user_id"].GetUint() == 0) {
+            *error = path + ": an account without a user_id";
             return false;
         }
         Account a;
@@ -291,110 +504,15 @@ bool AccountStore::load(const std::string& path, std::string* error) {
             }
         }
         a.details[1] = a.nickName;
-        if (a.userId >= next) {
-            next = a.userId + 1;
+        if (a.gold < 0 || a.bankGold < 0) {
+            *error = path + ": account " + std::to_string(a.userId) + " has negative gold";
+            return false;
         }
-        loaded.push_back(std::move(a));
-    }
-    std::lock_guard lock(mutex_);
-    accounts_ = std::move(loaded);
-    nextUserId_ = next;
-    return true;
-}
-
-bool AccountStore::save(const std::string& path, std::string* error) const {
-    std::lock_guard lock(mutex_);
-    return saveLocked(path, error);
-}
-
-bool AccountStore::saveLocked(const std::string& path, std::string* error) const {
-    rapidjson::StringBuffer sb;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(sb);
-    w.StartObject();
-    w.Key("accounts");
-    w.StartArray();
-    for (const auto& a : accounts_) {
-        w.StartObject();
-        w.Key("user_id");
-        w.Uint(a.userId);
-        w.Key("game_id");
-        w.Uint(a.gameId);
-        w.Key("visitor");
-        w.Bool(a.visitor);
-        w.Key("machine_id");
-        w.String(a.machineId.c_str());
-        w.Key("accounts");
-        w.String(a.accounts.c_str());
-        w.Key("nickname");
-        w.String(a.nickName.c_str());
-        w.Key("password");
-        w.String(a.password.c_str());
-        w.Key("bank_password");
-        w.String(a.bankPassword.c_str());
-        w.Key("face_id");
-        w.Uint(a.faceId);
-        w.Key("gender");
-        w.Uint(a.gender);
-        w.Key("experience");
-        w.Uint(a.experience);
-        w.Key("gold");
-        w.Int64(a.gold);
-        w.Key("bank_gold");
-        w.Int64(a.bankGold);
-        w.Key("check_in_days");
-        w.Uint(a.checkInDays);
-        w.Key("last_check_in_day");
-        w.Int64(a.lastCheckInDay);
-        w.Key("relief_day");
-        w.Int64(a.reliefDay);
-        w.Key("relief_count");
-        w.Uint(a.reliefCount);
-        w.Key("details");
-        w.StartObject();
-        for (int t = 2; t <= 9; ++t) {
-            if (!a.details[t].empty()) {
-                w.Key(std::to_string(t).c_str());
-                w.String(a.details[t].c_str());
-            }
+        if (!ids.insert(a.userId).second || !ids.insert((uint64_t{1} << 32) | a.gameId).second) {
+            *error = path + ": account " + std::to_string(a.userId) + " is listed twice";
+            return false;
         }
-        w.EndObject();
-        w.EndObject();
-    }
-    w.EndArray();
-    w.EndObject();
-
-    // Digests live here: owner-only, written to a temporary file and renamed.
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (error) {
-            *error = tmp + ": " + std::strerror(errno);
-        }
-        return false;
-    }
-    const char* p = sb.GetString();
-    size_t left = sb.GetSize();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        if (error) {
-            *error = path + ": " + std::strerror(errno);
-        }
-        ::unlink(tmp.c_str());
-        return false;
+        out.push_back(std::move(a));
     }
     return true;
 }

@@ -1,19 +1,32 @@
 #pragma once
-// The local servers' accounts, in memory, loadable from and savable to a JSON
-// file. Shared by the lobby and the game rooms: every call is thread-safe and
-// works on copies, and `update` changes one account in one locked step.
+// The local servers' accounts, in memory, and kept in an SQLite file when one
+// is opened. Shared by the lobby, the game rooms and the web service: every
+// call is thread-safe and works on copies, and `update` changes one account
+// in one locked step. Changes reach the file on a writer thread, so callers
+// never wait for the disk; lastDurable() tells how far it has got.
 //
 // Passwords are kept only as the digests the clients send (32 lower-case hex
-// digits). The file is owner-only and replaced atomically.
+// digits). The file is owner-only.
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "ServerCore.h"
+
 namespace kovi::server {
+
+class AccountDatabase;
 
 struct Account {
     uint32_t userId = 0;
@@ -37,11 +50,29 @@ struct Account {
     uint32_t reliefCount = 0;     // relief payments on reliefDay
 };
 
-class AccountStore {
+// One prize taken in the award exchange, as the award records list it.
+struct PrizeRecord {
+    uint32_t userId = 0;
+    std::string prizeName;   // UTF-8
+    std::string insertDate;  // "YYYY-MM-DD HH:MM:SS", UTC
+    int32_t status = 0;      // 0 waiting, 1 sent, anything else refused
+    int64_t id = 0;          // set by the store
+};
+
+// One line of the gold ranking.
+struct RankEntry {
+    std::string nickName;
+    int64_t gold = 0;
+};
+
+class AccountStore final : public ChangeJournal {
 public:
     static constexpr int64_t kStartGold = 10000;
 
     AccountStore();
+    ~AccountStore() override;
+    AccountStore(const AccountStore&) = delete;
+    AccountStore& operator=(const AccountStore&) = delete;
 
     std::optional<Account> findByUserId(uint32_t userId) const;
     std::optional<Account> findByGameId(uint32_t gameId) const;
@@ -68,16 +99,37 @@ public:
     // Adds delta; refused (false) when the result would be negative or overflow.
     bool addGold(uint32_t userId, int64_t delta, int64_t* newGold = nullptr);
 
+    // Takes `cost` gold and keeps the prize record, in one step; false when
+    // the user is unknown or the gold is short.
+    bool exchangePrize(uint32_t userId, int64_t cost, const PrizeRecord& record);
+    // A user's prize records, oldest first.
+    std::vector<PrizeRecord> prizeRecords(uint32_t userId) const;
+    // Accounts by gold carried, richest first (ties: the older account
+    // first), `count` of them after the first `skip`.
+    std::vector<RankEntry> richest(size_t skip, size_t count) const;
+
     size_t size() const;
 
-    // Load replaces everything; false with `error` on a missing or bad file.
-    bool load(const std::string& path, std::string* error);
-    bool save(const std::string& path, std::string* error) const;
-    // When set, every change is saved to this file.
-    void setAutosave(const std::string& path);
+    // Keeps the accounts in an SQLite file from now on (before any change):
+    // loads it, or creates it owner-only, or imports an accounts file of the
+    // JSON form that earlier servers wrote (kept beside it as
+    // FILE.json-imported). Every change then goes to the file on a writer
+    // thread of its own, in one transaction with the changes queued with it.
+    // False with `error` when the file cannot be used.
+    bool open(const std::string& path, std::string* error);
+    // Writes what is queued and closes the file (the destructor does too).
+    void close();
+    // Waits until every change made so far is on disk (or `timeout` passes).
+    bool waitDurable(std::chrono::milliseconds timeout) const;
+    // Called on the writer thread each time changes have reached the disk.
+    void setOnDurable(std::function<void()> fn);
 
-    // Holds the autosave back while it lives (a round settling many players):
-    // one save at its end when anything changed.
+    // ChangeJournal: without a file, every change is durable at once.
+    uint64_t lastChange() const override { return changes_.load(); }
+    uint64_t lastDurable() const override { return durable_.load(); }
+
+    // Groups the changes made while it lives (a round settling many players)
+    // into one transaction, written when the outermost batch ends.
     class Batch {
     public:
         explicit Batch(AccountStore& store);
@@ -90,16 +142,40 @@ public:
     };
 
 private:
+    struct Change;
+
     Account* byIdLocked(uint32_t userId);
-    void changedLocked();
-    bool saveLocked(const std::string& path, std::string* error) const;
+    const Account* byIdLocked(uint32_t userId) const;
+    Account& addLocked(Account a);
+    void changedLocked(std::initializer_list<uint32_t> userIds, const PrizeRecord* prize = nullptr);
+    void enqueueLocked();
+    bool importJson(const std::string& path, std::vector<Account>& out, std::string* error) const;
+    void writerLoop();
 
     mutable std::mutex mutex_;
     std::vector<Account> accounts_;
+    std::unordered_map<uint32_t, size_t> byUserId_;
+    std::unordered_map<uint32_t, size_t> byGameId_;
+    std::unordered_map<std::string, size_t> byMachineId_;  // visitors
+    std::unordered_map<std::string, size_t> byName_;       // registered accounts
+    std::vector<PrizeRecord> prizes_;
     uint32_t nextUserId_ = 1001;
-    std::string autosave_;
+    int64_t nextPrizeId_ = 1;
+
+    // Persistence (only once open() succeeded).
+    std::unique_ptr<AccountDatabase> db_;
     int batches_ = 0;
-    bool unsaved_ = false;
+    std::vector<uint32_t> batchRows_;       // changed in the open batch
+    std::vector<PrizeRecord> batchPrizes_;  // added in the open batch
+    std::atomic<uint64_t> changes_{0};
+    std::atomic<uint64_t> durable_{0};
+    mutable std::mutex queueMutex_;
+    mutable std::condition_variable queueCv_;
+    mutable std::condition_variable durableCv_;
+    std::vector<Change> queue_;
+    bool stopping_ = false;
+    std::function<void()> onDurable_;
+    std::thread writer_;
 };
 
 // Overflow-checked a + b.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Game/MirovelWheel.h"
 #include "Protocol/LobbyRecords.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -27,6 +26,8 @@ GameRoomService::GameRoomService(Server& server, AccountStore& accounts, GameRoo
     : server_(server),
       accounts_(accounts),
       options_(std::move(options)),
+      rules_(gameRulesOf(options_.kind) != nullptr ? *gameRulesOf(options_.kind)
+                                                   : *gameRulesOf(108)),
       rng_(options_.seed != 0 ? options_.seed : std::random_device{}()) {}
 
 GameRoomService::Player* GameRoomService::playerOf(const Connection& c) {
@@ -478,7 +479,7 @@ void GameRoomService::enterResult() {
     phase_ = Phase::Result;
     phaseEnd_ = eng::clock().now() + std::chrono::seconds(options_.resultSeconds);
     winIndex_ = static_cast<uint8_t>(std::uniform_int_distribution<int>(1, 24)(rng_));
-    const int area = mirovel::winIndexToJettonArea(winIndex_) + 1;
+    const int area = rules_.areaOf(winIndex_);
 
     bankerWin_ = 0;
     {
@@ -488,7 +489,7 @@ void GameRoomService::enterResult() {
             const int64_t staked = stakesOf(p);
             const int64_t won = p.stakes[area];
             // Limits keep these far inside 64 bits: bet and area limits times 40.
-            p.lastWin = won * kOdds[area] - (staked - won);
+            p.lastWin = won * rules_.odds[area] - (staked - won);
             p.lastReturn = won;
             if (staked == 0) {
                 continue;
@@ -657,9 +658,9 @@ void GameModule::printHelp(FILE* out) const {
                  "  --game-area-limit N    largest total on one area (default 100000000)\n"
                  "  --game-banker-min N    least gold to apply for the bank (default 1000000)\n"
                  "  --game-banker-rounds N rounds a player holds the bank (default 5)\n"
-                 "  Odds: a winning stake pays its amount times 40 (area 1), 30 (2), 20 (3),\n"
-                 "  10 (4) or 5 (areas 5 to 8) and is returned; stakes on other areas are lost.\n"
-                 "  The winning index is drawn uniformly from 1 to 24.\n");
+                 "  The winning index is drawn uniformly from 1 to 24; each room maps it to\n"
+                 "  an area with its own game's table.\n");
+    printGameOdds(out);
 }
 
 bool GameModule::start(ServerContext& ctx, std::string& error) {

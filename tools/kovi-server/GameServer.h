@@ -3,7 +3,8 @@
 // 109, 110). It checks the mobile logon against the shared accounts, seats
 // the player, answers the game option with status, scene and history, and
 // runs rounds in a loop (free, betting, result) with the system banker unless
-// a player holds the bank. Bets are settled with fixed odds per area (kOdds).
+// a player holds the bank. Bets are settled with the fixed odds of the room's
+// game, on the area its own mapping gives the winning index (GameRules).
 // Everything runs on the server loop's thread; phases follow eng::clock(), so
 // tests can drive them with a manual clock.
 #include <array>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "AccountStore.h"
+#include "GameRules.h"
 #include "Modules.h"
 #include "Protocol/BettingRecords.h"
 #include "Protocol/GameRoomRecords.h"
@@ -42,10 +44,6 @@ struct GameRoomOptions {
 
 class GameRoomService final : public Service {
 public:
-    // Pay-out per unit staked on the winning area 1..8 (index 0 unused): the
-    // four big areas 40, 30, 20, 10, the four small ones 5. Stakes on the
-    // other areas are lost.
-    static constexpr std::array<int64_t, AREA_SLOTS> kOdds = {0, 40, 30, 20, 10, 5, 5, 5, 5};
     static constexpr size_t kHistory = 65;
 
     GameRoomService(Server& server, AccountStore& accounts, GameRoomOptions options);
@@ -107,6 +105,7 @@ private:
     Server& server_;
     AccountStore& accounts_;
     GameRoomOptions options_;
+    const GameRules& rules_;  // of options_.kind (the car game's for an unknown kind)
     std::mt19937 rng_;
 
     std::map<uint64_t, Player> players_;  // by connection id

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include "LobbyEngine.h"
@@ -59,6 +60,26 @@ bool moveGold(AccountStore& store, uint32_t userId, int64_t amount, int64_t Acco
         a.*to = sum;
         return true;
     });
+}
+
+// The prizes of the award shop by number, as its list names them.
+std::string prizeName(uint16_t number) {
+    static const char* const kNames[] = {"10 yuan phone credit", "30 yuan phone credit",
+                                         "50 yuan phone credit", "100 yuan phone credit",
+                                         "Large-screen phone",   "Smart phone",
+                                         "Note phone",           "Small tablet",
+                                         "Flagship phone",       "Gold medal"};
+    return number >= 1 && number <= 10 ? kNames[number - 1] : "Prize " + std::to_string(number);
+}
+
+// "YYYY-MM-DD HH:MM:SS" in UTC.
+std::string nowText() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+    return text;
 }
 
 int64_t dayNumber() {
@@ -128,14 +149,19 @@ bool LobbyService::onLogon(Connection& c, uint16_t sub, std::span<const uint8_t>
             refuseLogon(c, "The device has no machine id.");
             return true;
         }
-        bool created = false;
-        const Account a = accounts_.findOrCreateVisitor(
-            machine, req->nickName.toUtf8(), digestText(defaultVisitorPasswordDigest()), &created);
-        if (a.password != digestText(req->password)) {
-            logRequest(c, "visitor sign-in", a.userId, "refused, wrong password");
+        // A new machine id signs in with the default password; an account is
+        // made only for a sign-in that is accepted.
+        const std::string digest = digestText(req->password);
+        const auto known = accounts_.findByMachineId(machine);
+        if (known ? known->password != digest
+                  : digest != digestText(defaultVisitorPasswordDigest())) {
+            logRequest(c, "visitor sign-in", known ? known->userId : 0, "refused, wrong password");
             refuseLogon(c, "The visitor password is wrong.");
             return true;
         }
+        bool created = false;
+        const Account a =
+            accounts_.findOrCreateVisitor(machine, req->nickName.toUtf8(), digest, &created);
         logRequest(c, "visitor sign-in", a.userId, created ? "accepted, new visitor" : "accepted");
         acceptLogon(c, a);
         return true;
@@ -449,13 +475,9 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
             const int64_t cost = int64_t{req->awardId} * kPrizeCost;
             const bool ok = req->awardId >= 1 && req->awardId <= 10 &&
                             signedIn(req->userId, req->password) &&
-                            accounts_.update(req->userId, [&](Account& a) {
-                                if (a.gold < cost) {
-                                    return false;
-                                }
-                                a.gold -= cost;
-                                return true;
-                            });
+                            accounts_.exchangePrize(
+                                req->userId, cost,
+                                PrizeRecord{req->userId, prizeName(req->awardId), nowText(), 0});
             if (ok) {
                 sendResult(c, SUB_GP_EXCHANG_SHOP_RESULT, 0, "The prize is yours.");
                 logRequest(c, "prize exchange", req->userId, "done");

@@ -4,6 +4,7 @@
 
 #include "GameServer.h"
 #include "LobbyServer.h"
+#include "WebServer.h"
 
 namespace kovi::server {
 
@@ -25,6 +26,7 @@ std::vector<std::unique_ptr<Module>> makeModules() {
     std::vector<std::unique_ptr<Module>> modules;
     modules.push_back(std::make_unique<LobbyModule>());
     modules.push_back(std::make_unique<GameModule>());
+    modules.push_back(std::make_unique<WebModule>());
     return modules;
 }
 

@@ -72,6 +72,9 @@ public:
     virtual void printHelp(FILE* out) const { (void)out; }
     // Binds and registers; false with `error` to stop the server.
     virtual bool start(ServerContext& ctx, std::string& error) = 0;
+    // After the loop has ended, before the accounts go: ends the module's own
+    // threads, if it has any.
+    virtual void stop() {}
 };
 
 // The modules of kovi-server in start order: one line per module.

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,21 +49,37 @@ void Connection::send(uint16_t mainCmd, uint16_t subCmd, std::span<const uint8_t
                       static_cast<unsigned long long>(id_), mainCmd, subCmd, body.size());
         return;
     }
+    server_.queued(*this);
     out_.insert(out_.end(), packet.begin(), packet.end());
-    server_.flush(*this);
 }
 
 void Connection::closeAfterSend() {
+    if (dead_) {
+        return;
+    }
+    server_.queued(*this);
     closing_ = true;
-    server_.flush(*this);
 }
 
 void Connection::close(const char* why) {
     server_.drop(*this, why);
 }
 
+namespace {
+
+// epoll keys: connections by id (from 1); these two above every id.
+constexpr uint64_t kWakeKey = ~uint64_t{0};
+constexpr uint64_t kListenerKey = uint64_t{1} << 63;
+
+}  // namespace
+
 Server::Server() {
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kWakeKey;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &ev);
 }
 
 Server::~Server() {
@@ -71,7 +87,7 @@ Server::~Server() {
     if (thread_.joinable()) {
         thread_.join();
     }
-    for (auto& c : connections_) {
+    for (auto& [id, c] : connections_) {
         if (!c->dead_) {
             ::close(c->fd_);
         }
@@ -81,6 +97,9 @@ Server::~Server() {
     }
     if (wakeFd_ >= 0) {
         ::close(wakeFd_);
+    }
+    if (epollFd_ >= 0) {
+        ::close(epollFd_);
     }
 }
 
@@ -106,14 +125,21 @@ int Server::listen(const std::string& host, uint16_t port, Service* service, std
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 64) != 0 ||
+    // The longest queue the system allows: a burst of sign-ins waits in it
+    // instead of being dropped and retried a second later.
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         const int saved = errno;
         ::close(fd);
         errno = saved;
         return fail("cannot listen on");
     }
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kListenerKey | listeners_.size();
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
     listeners_.push_back({fd, service, service->name()});
+    members_.emplace_back();
     return ntohs(addr.sin_port);
 }
 
@@ -124,6 +150,10 @@ void Server::start() {
 
 void Server::stop() {
     running_ = false;
+    wake();
+}
+
+void Server::wake() {
     if (wakeFd_ >= 0) {
         const uint64_t one = 1;
         (void)!::write(wakeFd_, &one, sizeof one);
@@ -132,9 +162,14 @@ void Server::stop() {
 
 std::vector<Connection*> Server::connectionsOf(const Service* service) const {
     std::vector<Connection*> out;
-    for (const auto& c : connections_) {
-        if (!c->dead_ && c->validated_ && listeners_[c->listener_].service == service) {
-            out.push_back(c.get());
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        if (listeners_[i].service != service) {
+            continue;
+        }
+        for (const auto& [id, c] : members_[i]) {
+            if (!c->dead_ && c->validated_) {
+                out.push_back(c);
+            }
         }
     }
     return out;
@@ -148,46 +183,43 @@ void Server::run() {
 // Ends once stop() has cleared running_, even when it did so before the
 // loop's first turn.
 void Server::loop() {
-    std::vector<pollfd> fds;
+    epoll_event events[256];
     while (running_) {
-        fds.clear();
-        fds.push_back({wakeFd_, POLLIN, 0});
-        for (const auto& l : listeners_) {
-            fds.push_back({l.fd, POLLIN, 0});
-        }
-        for (const auto& c : connections_) {
-            fds.push_back(
-                {c->fd_, static_cast<short>(POLLIN | (c->out_.empty() ? 0 : POLLOUT)), 0});
-        }
-        ::poll(fds.data(), fds.size(), 50);
-        if (fds[0].revents & POLLIN) {
-            uint64_t v;
-            (void)!::read(wakeFd_, &v, sizeof v);
-        }
-        for (size_t i = 0; i < listeners_.size(); ++i) {
-            if (fds[1 + i].revents & POLLIN) {
-                acceptFrom(i);
-            }
-        }
-        // Connections accepted in this turn have no pollfd yet.
-        const size_t base = 1 + listeners_.size();
-        for (size_t i = 0; i + base < fds.size() && i < connections_.size(); ++i) {
-            Connection& c = *connections_[i];
-            const short ev = fds[base + i].revents;
-            if (c.dead_) {
-                continue;
-            }
-            if (ev & POLLOUT) {
-                flush(c);
-            }
-            if (!c.dead_ && (ev & (POLLIN | POLLHUP | POLLERR))) {
-                readFrom(c);
+        const int n = ::epoll_wait(epollFd_, events, 256, 50);
+        bool woken = false;
+        for (int i = 0; i < n; ++i) {
+            const uint64_t key = events[i].data.u64;
+            if (key == kWakeKey) {
+                uint64_t v;
+                (void)!::read(wakeFd_, &v, sizeof v);
+                woken = true;
+            } else if (key & kListenerKey) {
+                acceptFrom(static_cast<size_t>(key & ~kListenerKey));
+            } else if (const auto it = connections_.find(key); it != connections_.end()) {
+                Connection& c = *it->second;
+                const uint32_t ev = events[i].events;
+                if (!c.dead_ && (ev & EPOLLOUT)) {
+                    flush(c);
+                }
+                if (!c.dead_ && (ev & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
+                    readFrom(c);
+                }
             }
         }
         const auto now = std::chrono::steady_clock::now();
         for (const auto& l : listeners_) {
             l.service->onTick(now);
         }
+        if (woken && !held_.empty()) {
+            // Changes reached the disk: what waited for them may go.
+            std::vector<Connection*> held = std::move(held_);
+            held_.clear();
+            for (Connection* c : held) {
+                c->held_ = false;
+                flush(*c);
+            }
+        }
+        flushTurn();
         reap();
     }
 }
@@ -206,15 +238,22 @@ void Server::acceptFrom(size_t listener) {
         char ip[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &addr.sin_addr, ip, sizeof ip);
         const std::string peer = std::string(ip) + ":" + std::to_string(ntohs(addr.sin_port));
-        connections_.push_back(
-            std::unique_ptr<Connection>(new Connection(*this, fd, nextId_++, peer, listener)));
+        const uint64_t id = nextId_++;
+        auto* c = new Connection(*this, fd, id, peer, listener);
+        connections_.emplace(id, std::unique_ptr<Connection>(c));
+        members_[listener].emplace(id, c);
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLRDHUP;
+        ev.data.u64 = id;
+        ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
         ++connectionCount_;
     }
 }
 
 void Server::readFrom(Connection& c) {
     uint8_t buf[16384];
-    for (;;) {
+    // A few reads a turn: one busy peer does not hold the others up.
+    for (int reads = 0; reads < 4; ++reads) {
         const ssize_t n = ::recv(c.fd_, buf, sizeof buf, 0);
         if (n == 0) {
             drop(c, nullptr);
@@ -242,7 +281,7 @@ void Server::readFrom(Connection& c) {
             drop(c, why.c_str());
             return;
         }
-        if (c.dead_) {
+        if (c.dead_ || static_cast<size_t>(n) < sizeof buf) {
             return;
         }
     }
@@ -273,23 +312,94 @@ void Server::handlePacket(Connection& c, const PacketStream::Packet& p) {
     }
 }
 
+void Server::queued(Connection& c) {
+    if (!c.dirty_) {
+        c.dirty_ = true;
+        c.turnStart_ = c.out_.size();
+        dirty_.push_back(&c);
+    }
+}
+
+// The end of a turn: what it queued goes out, one write per connection. While
+// a change is not on disk, the turn's bytes wait behind it.
+void Server::flushTurn() {
+    while (!dirty_.empty()) {
+        std::vector<Connection*> dirty = std::move(dirty_);
+        dirty_.clear();
+        const uint64_t last = journal_ ? journal_->lastChange() : 0;
+        const bool hold = journal_ && last > journal_->lastDurable();
+        for (Connection* c : dirty) {
+            c->dirty_ = false;
+            if (c->dead_) {
+                continue;
+            }
+            if (hold && c->turnStart_ < c->out_.size()) {
+                c->gates_.push_back({c->turnStart_, last});
+            }
+            flush(*c);  // may drop c and queue onClose's packets to others
+        }
+    }
+}
+
 void Server::flush(Connection& c) {
-    while (!c.dead_ && !c.out_.empty()) {
-        const ssize_t n = ::send(c.fd_, c.out_.data(), c.out_.size(), MSG_NOSIGNAL);
+    if (c.dead_) {
+        return;
+    }
+    size_t limit = c.out_.size();
+    if (!c.gates_.empty()) {
+        const uint64_t durable = journal_ ? journal_->lastDurable() : 0;
+        size_t passed = 0;
+        while (passed < c.gates_.size() && c.gates_[passed].seq <= durable) {
+            ++passed;
+        }
+        c.gates_.erase(c.gates_.begin(), c.gates_.begin() + static_cast<std::ptrdiff_t>(passed));
+        if (!c.gates_.empty()) {
+            limit = c.gates_.front().offset;
+            if (!c.held_) {
+                c.held_ = true;
+                held_.push_back(&c);
+            }
+        }
+    }
+    while (c.outHead_ < limit) {
+        const ssize_t n =
+            ::send(c.fd_, c.out_.data() + c.outHead_, limit - c.outHead_, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
             if (errno != EAGAIN && errno != EWOULDBLOCK) {
                 drop(c, std::strerror(errno));
+                return;
             }
-            return;
+            break;
         }
-        c.out_.erase(c.out_.begin(), c.out_.begin() + n);
+        c.outHead_ += static_cast<size_t>(n);
     }
-    if (!c.dead_ && c.closing_ && c.out_.empty()) {
+    if (c.outHead_ > 0 && (c.outHead_ == c.out_.size() || c.outHead_ >= 65536)) {
+        // Sent bytes go; gate offsets move with the rest.
+        c.out_.erase(c.out_.begin(), c.out_.begin() + static_cast<std::ptrdiff_t>(c.outHead_));
+        for (auto& g : c.gates_) {
+            g.offset -= c.outHead_;
+        }
+        c.turnStart_ = c.turnStart_ > c.outHead_ ? c.turnStart_ - c.outHead_ : 0;
+        c.outHead_ = 0;
+    }
+    watchWrites(c, c.outHead_ < limit);
+    if (c.closing_ && c.outHead_ == c.out_.size() && c.gates_.empty()) {
         drop(c, nullptr);
     }
+}
+
+void Server::watchWrites(Connection& c, bool on) {
+    if (c.writable_ == on) {
+        return;
+    }
+    c.writable_ = on;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | (on ? EPOLLOUT : 0u);
+    ev.data.u64 = c.id_;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, c.fd_, &ev);
 }
 
 void Server::drop(Connection& c, const char* why) {
@@ -302,21 +412,26 @@ void Server::drop(Connection& c, const char* why) {
                       c.peer_.c_str(), why);
     }
     c.dead_ = true;
-    ::close(c.fd_);
+    ::close(c.fd_);  // leaves the epoll set with it
+    dead_.push_back(&c);
     if (c.validated_) {
         listeners_[c.listener_].service->onClose(c);
     }
 }
 
 void Server::reap() {
-    for (size_t i = 0; i < connections_.size();) {
-        if (connections_[i]->dead_) {
-            connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
-            --connectionCount_;
-        } else {
-            ++i;
-        }
+    if (dead_.empty()) {
+        return;
     }
+    for (Connection* c : dead_) {
+        std::erase(held_, c);
+    }
+    for (Connection* c : dead_) {
+        members_[c->listener_].erase(c->id_);
+        connections_.erase(c->id_);  // frees c
+        --connectionCount_;
+    }
+    dead_.clear();
 }
 
 bool parseHostPort(const std::string& text, std::string& host, uint16_t& port) {

@@ -4,17 +4,22 @@
 // Every connection must open with the validation packet; heartbeats are
 // answered here. A service (lobby, game rooms) sees only its packets.
 //
-// One thread runs the loop: every Service callback runs on it, so services
-// need no locks of their own for connection state. stop() and the accessors
-// marked "any thread" are the only calls from outside.
+// One thread runs the loop (epoll): every Service callback runs on it, so
+// services need no locks of their own for connection state. stop(), wake()
+// and the accessors marked "any thread" are the only calls from outside.
+// What the services send in one loop turn goes out together at its end, one
+// write per connection; with a ChangeJournal it waits until the turn's
+// changes are on disk.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "PacketStream.h"
@@ -23,6 +28,17 @@
 namespace kovi::server {
 
 class Server;
+
+// Changes that answers must not overtake (the accounts on disk): what the
+// loop writes in a turn while a change is not yet durable is held back until
+// it is. Any thread.
+class ChangeJournal {
+public:
+    virtual ~ChangeJournal() = default;
+    // Numbers of the last change made and of the last one on disk.
+    virtual uint64_t lastChange() const = 0;
+    virtual uint64_t lastDurable() const = 0;
+};
 
 class Connection {
 public:
@@ -43,6 +59,12 @@ private:
     friend class Server;
     Connection(Server& server, int fd, uint64_t id, std::string peer, size_t listener);
 
+    // Bytes from `offset` on wait for change `seq` to be durable.
+    struct Gate {
+        size_t offset;
+        uint64_t seq;
+    };
+
     Server& server_;
     int fd_;
     uint64_t id_;
@@ -50,9 +72,15 @@ private:
     size_t listener_;
     PacketStream stream_;
     std::vector<uint8_t> out_;
+    size_t outHead_ = 0;    // bytes of out_ already sent
+    size_t turnStart_ = 0;  // where this turn's bytes begin
+    std::vector<Gate> gates_;
     bool validated_ = false;
     bool closing_ = false;
     bool dead_ = false;
+    bool dirty_ = false;     // has bytes or a close of this turn
+    bool writable_ = false;  // EPOLLOUT asked for
+    bool held_ = false;      // in the server's held list
 };
 
 class Service {
@@ -86,6 +114,10 @@ public:
     void start();
     // Any thread.
     void stop();
+    // Any thread: one more loop turn soon (changes became durable).
+    void wake();
+    // Before start: answers wait for the journal's changes to be durable.
+    void holdAnswersFor(const ChangeJournal* journal) { journal_ = journal; }
 
     // Loop thread: the open connections of a service (for broadcasts).
     std::vector<Connection*> connectionsOf(const Service* service) const;
@@ -104,14 +136,24 @@ private:
     void loop();
     void acceptFrom(size_t listener);
     void readFrom(Connection& c);
+    void queued(Connection& c);
+    void flushTurn();
     void flush(Connection& c);
+    void watchWrites(Connection& c, bool on);
     void handlePacket(Connection& c, const PacketStream::Packet& p);
     void drop(Connection& c, const char* why);
     void reap();
 
     std::vector<Listener> listeners_;
-    std::vector<std::unique_ptr<Connection>> connections_;
+    // By id; each listener's own in accept order (broadcasts keep it).
+    std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
+    std::vector<std::map<uint64_t, Connection*>> members_;
+    std::vector<Connection*> dirty_;  // touched in this turn
+    std::vector<Connection*> held_;   // waiting for the journal
+    std::vector<Connection*> dead_;   // to free at the end of the turn
+    const ChangeJournal* journal_ = nullptr;
     uint64_t nextId_ = 1;
+    int epollFd_ = -1;
     int wakeFd_ = -1;
     std::atomic<bool> running_{false};
     std::atomic<size_t> connectionCount_{0};

@@ -31,8 +31,10 @@ void usage(FILE* out, const std::vector<std::unique_ptr<Module>>& modules) {
         "  --lobby ADDR:PORT      lobby address (default 127.0.0.1:8300; port 0: any)\n"
         "  --game-rooms LIST      room list, comma-separated [KIND=]ADDR:PORT for the\n"
         "                         kinds 108, 109, 110 (default 127.0.0.1:8301,:8302,:8303)\n"
-        "  --accounts FILE        load accounts from FILE (when it exists) and save every\n"
-        "                         change to it\n"
+        "  --accounts FILE        keep the accounts in the SQLite file FILE (created\n"
+        "                         owner-only when missing; an accounts file of the\n"
+        "                         older JSON form is imported once and kept beside it\n"
+        "                         as FILE.json-imported)\n"
         "  --help                 this text\n");
     for (const auto& m : modules) {
         m->printHelp(out);
@@ -144,14 +146,13 @@ int main(int argc, char** argv) {
 
     if (!accountsFile.empty()) {
         std::string error;
-        if (FILE* f = std::fopen(accountsFile.c_str(), "r")) {
-            std::fclose(f);
-            if (!accounts.load(accountsFile, &error)) {
-                std::fprintf(stderr, "kovi-server: %s\n", error.c_str());
-                return 66;
-            }
+        if (!accounts.open(accountsFile, &error)) {
+            std::fprintf(stderr, "kovi-server: %s\n", error.c_str());
+            return 66;
         }
-        accounts.setAutosave(accountsFile);
+        // Answers to a change go out once it is on disk.
+        server.holdAnswersFor(&accounts);
+        accounts.setOnDurable([&server] { server.wake(); });
     }
 
     for (auto& m : modules) {
@@ -169,5 +170,8 @@ int main(int argc, char** argv) {
     eng::logPrint(eng::LogLevel::Info, "kovi-server", "serving, %zu accounts", accounts.size());
     server.run();
     gServer = nullptr;
+    for (auto& m : modules) {
+        m->stop();
+    }
     return 0;
 }

@@ -2,6 +2,8 @@
 // Functions posted from any thread, run on the main thread once per frame in
 // the order they were posted. A function posted while the queue drains runs in
 // the next frame; nothing posted is lost or run twice.
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -23,11 +25,14 @@ public:
     size_t drain();
     // Thread-safe.
     size_t pending() const;
+    // Blocks until a task is queued or the deadline passes; true when one is.
+    bool waitForTask(std::chrono::steady_clock::time_point deadline) const;
     // Drops everything queued (tests, shutdown).
     void clear();
 
 private:
     mutable std::mutex mutex_;
+    mutable std::condition_variable posted_;
     std::deque<Task> tasks_;
 };
 

@@ -1,0 +1,28 @@
+#include "Game/TazorinWheel.h"
+
+#include <array>
+
+#include "Game/WinIndexTable.h"
+
+namespace tazorin {
+namespace {
+
+// Around the ring the animals alternate big and small, tiger, dog, horse,
+// snake, three times: position k shows animal k mod 8.
+constexpr std::array<int, 8> kAreaOfAnimal = {0, 4, 1, 5, 2, 6, 3, 7};
+
+constexpr wintable::Table kAreaTable =
+    wintable::make([](int w) { return kAreaOfAnimal[(w - 1) % 8]; });
+constexpr wintable::Table kWheelTable = wintable::make([](int w) { return w - 1; });
+
+}  // namespace
+
+int winIndexToJettonArea(uint8_t winIndex) {
+    return kAreaTable[winIndex];
+}
+
+int winIndexToWheelPos(uint8_t winIndex) {
+    return kWheelTable[winIndex];
+}
+
+}  // namespace tazorin
