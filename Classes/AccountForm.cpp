@@ -60,8 +60,7 @@ eng::Sprite* createPromptBox(const std::string& text,
                              std::function<void()> onConfirm) {
     auto* box = eng::Sprite::create("loginPage/dialogBox.png");
     const PromptLook look = place(box->getContentSize());
-    auto* label =
-        eng::Label::create(text, "", 10, look.textArea, eng::HAlign::Center, eng::VAlign::Center);
+    auto* label = eng::Label::create(text, "", 10, look.textArea, eng::HAlign::Center, look.vAlign);
     if (look.whiteText) {
         label->setTextColor({255, 255, 255, 255});
     }

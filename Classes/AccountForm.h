@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Protocol/LobbyRecords.h"
+#include "engine/Backend.h"
 #include "engine/Types.h"
 
 namespace eng {
@@ -45,6 +46,7 @@ struct PromptLook {
     eng::Vec2 buttonAt;
     int menuZ = 1;
     bool whiteText = false;
+    eng::VAlign vAlign = eng::VAlign::Center;
 };
 eng::Sprite* createPromptBox(const std::string& text,
                              const std::function<PromptLook(eng::Size)>& look,

@@ -3,11 +3,17 @@
 #include <cstdio>
 #include <functional>
 
+#include "Bank/AgainSetNewBankPassword.h"
+#include "Bank/BankPasswordClass.h"
+#include "Bank/BankShared.h"
 #include "Betting/MoneyText.h"
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
 #include "Protocol/Encoding.h"
 #include "Rewards/RechargeScene.h"
+#include "Services/SetPersonInformation.h"
+#include "Services/SpeakerMessage.h"
+#include "Services/rankingList.h"
 #include "ShellText.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
@@ -32,16 +38,6 @@ eng::Label* addText(eng::Node* parent, const std::string& text, eng::Vec2 at, en
     l->setColor(color);
     parent->addChild(l, 2);
     return l;
-}
-
-std::string digestText(const uint16_t (&digest)[33]) {
-    char text[67];
-    UTF16toUTF8(digest, 33, text, sizeof text);
-    return text;
-}
-
-void notBuilt(const char* what) {
-    eng::debugLog("BottomFunction: %s is not available yet", what);
 }
 
 }  // namespace
@@ -86,7 +82,11 @@ void BottomFunction::buildButtons() {
          button("modePage/botHelpNormal.png", "modePage/botHelpSelected.png", {right.x - 36, y},
                 [this] { helpButtonTo(); })});
     menu->setPosition(0, 0);
-    addChild(menu, 2);
+    int tag = kTagBankButton;
+    for (eng::Node* item : menu->getChildren()) {
+        item->setTag(tag++);
+    }
+    addChild(menu, 2, kTagButtons);
 }
 
 void BottomFunction::userInformationLeftDown() {
@@ -111,8 +111,9 @@ void BottomFunction::userInformationLeftDown() {
         eng::MenuItemSprite::create(head, pressed, [this](eng::MenuItem*) { userButtonInit(); });
     avatar->setPosition(f.x + 14.5f, f.y + 16);
     auto* avatarMenu = eng::Menu::create({avatar});
+    avatar->setTag(kTagAvatarItem);
     avatarMenu->setPosition(0, 0);
-    addChild(avatarMenu, 2);
+    addChild(avatarMenu, 2, kTagAvatarMenu);
 
     addPicture(this, "modePage/set.png", {f.x + 5, f.y + 6}, 3)->setScale(0.4f);
     addPicture(this, "modePage/IDImage.png", {left.x + 2 * fw + 19, fh - 8.9f}, 2, {0, 0});
@@ -149,11 +150,13 @@ void BottomFunction::setScoreCreate(long long gold) {
 }
 
 void BottomFunction::botBankButtonTo() {
-    const Digest16 standard = defaultVisitorPasswordDigest();
-    Digest16 signedIn;
-    LobbyEngine::getInstance()->getPasswordUniCode(signedIn.data);
-    if (digestText(standard.data) != digestText(signedIn.data)) {
-        notBuilt("the bank password prompt");
+    if (!bank::signsInWithDefaultPassword()) {
+        // A bank password of the player's own: the gate asks for it.
+        if (getChildByTag(kTagBankPassword) == nullptr) {
+            if (auto* gate = BankPasswordClass::create()) {
+                addChild(gate, BankPasswordClass::kZ, kTagBankPassword);
+            }
+        }
         return;
     }
     // The visitor still signs in with the default password: a bank password first.
@@ -195,8 +198,11 @@ void BottomFunction::SafetyTipsMdifyCloseBtn(eng::Node* box) {
     box->removeFromParent();
 }
 
-void BottomFunction::onGotoModifyPasswordBtn(eng::Node*) {
-    notBuilt("the first bank password dialog");
+void BottomFunction::onGotoModifyPasswordBtn(eng::Node* box) {
+    if (auto* dialog = AgainSetNewBankPassword::create()) {
+        addChild(dialog, 6, kTagNewBankPassword);
+    }
+    box->removeFromParent();
 }
 
 void BottomFunction::rechargeButtonTo() {
@@ -204,7 +210,9 @@ void BottomFunction::rechargeButtonTo() {
 }
 
 void BottomFunction::rankButtonTo() {
-    notBuilt("the gold ranking");
+    if (auto* ranking = rankingList::create()) {
+        addChild(ranking, 10, kTagRanking);
+    }
 }
 
 void BottomFunction::activityButtonTo() {
@@ -216,7 +224,7 @@ void BottomFunction::activityButtonTo() {
 }
 
 void BottomFunction::msgButtonTo() {
-    notBuilt("the trumpet screen");
+    eng::Director::getInstance()->replaceScene(SpeakerMessage::createScene());
 }
 
 void BottomFunction::helpButtonTo() {
@@ -229,7 +237,7 @@ void BottomFunction::helpButtonTo() {
 
 void BottomFunction::userButtonInit() {
     if (android_.hasNetwork()) {
-        notBuilt("the personal information screen");
+        eng::Director::getInstance()->replaceScene(SetPersonInformation::createScene());
     } else {
         NoNetworkConnection();
     }

@@ -27,6 +27,13 @@ public:
     static constexpr int kTagNewBankPasswordPrompt = 1041;
     static constexpr int kTagRanking = 203;
     static constexpr int kTagBank = 204;
+    // The buttons' menu, its items in order from the bank button (1: bank,
+    // 2: recharge, 3: ranking, 4: activity, 5: trumpet, 6: help), and the
+    // avatar's menu with its one item, so that scripts tap them by path.
+    static constexpr int kTagButtons = 210;
+    static constexpr int kTagBankButton = 1;
+    static constexpr int kTagAvatarMenu = 211;
+    static constexpr int kTagAvatarItem = 1;
     static constexpr float kNicknameWidth = 42;
 
     static BottomFunction* create();

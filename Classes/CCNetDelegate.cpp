@@ -81,6 +81,35 @@ bool CCNetDelegate::startConnectThread() {
     return true;
 }
 
+void CCNetDelegate::GetNetThreadMutex() {
+    netWaiters_.fetch_add(1, std::memory_order_acq_rel);
+    netMutex_.lock();
+    netWaiters_.fetch_sub(1, std::memory_order_acq_rel);
+    {
+        std::lock_guard lock(handoffMutex_);
+        ++grants_;
+    }
+    handoffCv_.notify_all();
+}
+
+uint64_t CCNetDelegate::grantCount() {
+    std::lock_guard lock(handoffMutex_);
+    return grants_;
+}
+
+void CCNetDelegate::letWaitersIn(uint64_t grantsBefore) {
+    if (netWaiters_.load(std::memory_order_acquire) == 0) {
+        return;
+    }
+    // A mutex gives no turn: without this wait the connection thread takes it
+    // again at once and a flood of input shuts the main thread out. Bounded,
+    // in case the waiter is itself held up elsewhere.
+    std::unique_lock lock(handoffMutex_);
+    handoffCv_.wait_for(lock, std::chrono::milliseconds(2), [&] {
+        return grants_ != grantsBefore || netWaiters_.load(std::memory_order_acquire) == 0;
+    });
+}
+
 void CCNetDelegate::disconnect() {
     std::lock_guard lock(netMutex_);
     running_.store(false, std::memory_order_release);
@@ -178,7 +207,9 @@ void CCNetDelegate::connectFunc() {
             break;
         }
         connectMachine();
+        const uint64_t grants = grantCount();
         netMutex_.unlock();
+        letWaitersIn(grants);
         countStep();
         waitForWork();
     }
@@ -218,7 +249,8 @@ void CCNetDelegate::waitForWork() {
     if (wakeFd_ >= 0) {
         fds[count++] = {wakeFd_, POLLIN, 0};
     }
-    ::poll(fds, count, static_cast<int>(kStepInterval.count()));
+    // Input left over from a full read pass is handled without waiting.
+    ::poll(fds, count, readPending_ ? 0 : static_cast<int>(kStepInterval.count()));
     if (wakeFd_ >= 0) {
         uint64_t drained;
         [[maybe_unused]] ssize_t n = ::read(wakeFd_, &drained, sizeof drained);
@@ -267,8 +299,14 @@ void CCNetDelegate::connectMachine() {
             break;
         case STATE_CONNECTED:
             // A handler may end the link (disconnect, a broken stream); each
-            // phase stops once the state has left "connected".
-            while (isConnected() && m_oSocket.ccIsReadable()) {
+            // phase stops once the state has left "connected". The read pass
+            // is bounded so that queued sends and other threads get their turn.
+            readPending_ = false;
+            for (int reads = 0; isConnected() && m_oSocket.ccIsReadable(); ++reads) {
+                if (reads == kReadPassBudget) {
+                    readPending_ = true;
+                    break;
+                }
                 const IoResult r = runRead(now);
                 if (r == IoResult::Ended) {
                     return;

@@ -7,7 +7,10 @@
 // - The connection thread steps the machine at most 50 ms apart (sooner when
 //   the socket is readable or a buffer is queued) and holds the net-thread
 //   mutex for the whole of each step, so every event below runs on the
-//   connection thread with that mutex held.
+//   connection thread with that mutex held. One step reads at most
+//   kReadPassBudget buffers, so under an endless inbound stream the mutex is
+//   still released between steps; a thread waiting in GetNetThreadMutex is
+//   let in before the next step starts.
 // - Lock order: net-thread mutex first, then the lobby or game-room mutex,
 //   then the innermost ones (NetLog, BackGroundLock). The net-thread mutex is
 //   recursive, so a handler may call operations that take it again.
@@ -39,6 +42,9 @@ public:
     };
 
     static constexpr int kReadBufferSize = 16384;
+    // Reads of kReadBufferSize per step; what is left waits in the socket for
+    // the next step, in order.
+    static constexpr int kReadPassBudget = 4;
     static constexpr eng::Clock::Duration kConnectTimeout = std::chrono::seconds(30);
     static constexpr eng::Clock::Duration kHeartbeatInterval = std::chrono::seconds(30);
     static constexpr eng::Clock::Duration kHeartbeatLoss = std::chrono::seconds(60);
@@ -81,7 +87,7 @@ public:
     CCInetAddress getInetAddress() const { return m_oInetAddress; }
 
     // Any thread.
-    void GetNetThreadMutex() { netMutex_.lock(); }
+    void GetNetThreadMutex();
     void RelNetThreadMutex() { netMutex_.unlock(); }
 
     // Any thread. True while no connection holds the transport.
@@ -130,6 +136,10 @@ private:
     void endConnection(State next);
     void waitForWork();
     void countStep();
+    // Connection thread, right after releasing the net-thread mutex: lets a
+    // thread that is waiting for it take it before the next step.
+    void letWaitersIn(uint64_t grantsBefore);
+    uint64_t grantCount();
 
     eng::Clock::Duration connectStart_{};
     eng::Clock::Duration lastReceive_{};
@@ -148,6 +158,15 @@ private:
     std::atomic<int> state_{STATE_CLOSED};
     std::atomic<bool> running_{false};
     int wakeFd_ = -1;  // eventfd: send queue or stop request
+
+    // Threads other than the connection thread waiting in GetNetThreadMutex,
+    // and how often it was granted to one (guarded by handoffMutex_).
+    std::atomic<int> netWaiters_{0};
+    std::mutex handoffMutex_;
+    std::condition_variable handoffCv_;
+    uint64_t grants_ = 0;
+    // The last step stopped reading at its budget: the next one starts at once.
+    bool readPending_ = false;
 
     std::atomic<uint64_t> steps_{0};
     mutable std::mutex stepMutex_;

@@ -27,8 +27,48 @@ unsigned substituteScalar(uint8_t* p, size_t n, const uint8_t* map) {
 }
 
 #if defined(__x86_64__)
-// 64 bytes per round: two 128-entry byte permutes, chosen by bit 7. Keeps
-// the cipher near memory speed on machines that have these instructions.
+// 32 bytes per round: the map as 16 rows of 16 entries, each row looked up by
+// the low nibble (pshufb), then the row picked by bits 4-7 in a blend tree.
+__attribute__((target("avx2"))) unsigned substituteAvx2(uint8_t* p, size_t n, const uint8_t* map) {
+    __m256i rows[16];
+    for (int r = 0; r < 16; ++r) {
+        rows[r] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(map + 16 * r)));
+    }
+    const __m256i lowNibble = _mm256_set1_epi8(0x0F);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i acc = zero;
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        auto* at = reinterpret_cast<__m256i*>(p + i);
+        const __m256i x = _mm256_loadu_si256(at);
+        acc = _mm256_add_epi64(acc, _mm256_sad_epu8(x, zero));
+        const __m256i lo = _mm256_and_si256(x, lowNibble);
+        // blendv reads bit 7 of each byte: shift bits 4, 5 and 6 up to it
+        // (16-bit shifts keep each byte's own bits in place for this).
+        const __m256i bit4 = _mm256_slli_epi16(x, 3);
+        const __m256i bit5 = _mm256_slli_epi16(x, 2);
+        const __m256i bit6 = _mm256_slli_epi16(x, 1);
+        __m256i level[8];
+        for (int j = 0; j < 8; ++j) {
+            level[j] = _mm256_blendv_epi8(_mm256_shuffle_epi8(rows[2 * j], lo),
+                                          _mm256_shuffle_epi8(rows[2 * j + 1], lo), bit4);
+        }
+        for (int j = 0; j < 4; ++j) {
+            level[j] = _mm256_blendv_epi8(level[2 * j], level[2 * j + 1], bit5);
+        }
+        for (int j = 0; j < 2; ++j) {
+            level[j] = _mm256_blendv_epi8(level[2 * j], level[2 * j + 1], bit6);
+        }
+        _mm256_storeu_si256(at, _mm256_blendv_epi8(level[0], level[1], x));
+    }
+    alignas(32) uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), acc);
+    const uint64_t sum = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    return static_cast<unsigned>(sum) + substituteScalar(p + i, n - i, map);
+}
+
+// 64 bytes per round: two 128-entry byte permutes, chosen by bit 7.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) unsigned substituteVbmi(uint8_t* p, size_t n,
                                                                                const uint8_t* map) {
     const __m512i t0 = _mm512_loadu_si512(map);
@@ -60,18 +100,31 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) unsigned substituteVbmi(u
 
 using SubstituteFn = unsigned (*)(uint8_t*, size_t, const uint8_t*);
 
-SubstituteFn pickSubstitute() {
+SubstituteFn kernel(KoviSubstitutePath path) {
+    switch (path) {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")) {
-        return substituteVbmi;
-    }
+        case KoviSubstitutePath::Avx2:
+            return substituteAvx2;
+        case KoviSubstitutePath::Vbmi:
+            return substituteVbmi;
 #endif
-    return substituteScalar;
+        default:
+            return substituteScalar;
+    }
+}
+
+KoviSubstitutePath pickPath() {
+    for (KoviSubstitutePath path : {KoviSubstitutePath::Vbmi, KoviSubstitutePath::Avx2}) {
+        if (koviSubstituteAvailable(path)) {
+            return path;
+        }
+    }
+    return KoviSubstitutePath::Scalar;
 }
 
 // A function-local static: usable from other objects' static constructors too.
 unsigned substitute(uint8_t* p, size_t n, const uint8_t* map) {
-    static const SubstituteFn fn = pickSubstitute();
+    static const SubstituteFn fn = kernel(koviSubstituteChosen());
     return fn(p, n, map);
 }
 
@@ -90,6 +143,44 @@ inline void writeU16(char* p, int v) {
     bytes(p)[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
 }
 }  // namespace
+
+bool koviSubstituteAvailable(KoviSubstitutePath path) {
+    switch (path) {
+        case KoviSubstitutePath::Scalar:
+            return true;
+#if defined(__x86_64__)
+        case KoviSubstitutePath::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case KoviSubstitutePath::Vbmi:
+            return __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+#endif
+        default:
+            return false;
+    }
+}
+
+KoviSubstitutePath koviSubstituteChosen() {
+    static const KoviSubstitutePath path = pickPath();
+    return path;
+}
+
+const char* koviSubstituteName(KoviSubstitutePath path) {
+    switch (path) {
+        case KoviSubstitutePath::Scalar:
+            return "scalar";
+        case KoviSubstitutePath::Avx2:
+            return "avx2";
+        case KoviSubstitutePath::Vbmi:
+            return "avx512vbmi";
+    }
+    return "?";
+}
+
+unsigned koviSubstitute(KoviSubstitutePath path, uint8_t* bytes, size_t length,
+                        const uint8_t* map) {
+    return kernel(koviSubstituteAvailable(path) ? path : KoviSubstitutePath::Scalar)(bytes, length,
+                                                                                     map);
+}
 
 KoviCipher* KoviCipher::getInstance() {
     return &gCipher;

@@ -62,3 +62,13 @@ std::vector<uint8_t> koviPackPacket(uint16_t mainCmd, uint16_t subCmd, const voi
 bool koviUnpackPacket(uint8_t* packet, size_t size, KoviPacketView& out);
 // The plain check byte a packet of these bytes 4..end would carry.
 uint8_t koviCheckByte(const uint8_t* plainFromOffset4, size_t length);
+
+// The substitution kernels behind the cipher: each replaces every byte by
+// map[byte] and returns the sum of the bytes before. The cipher takes the
+// fastest one this CPU has; tests and benchmarks name one to compare them.
+enum class KoviSubstitutePath { Scalar, Avx2, Vbmi };
+bool koviSubstituteAvailable(KoviSubstitutePath path);
+KoviSubstitutePath koviSubstituteChosen();
+const char* koviSubstituteName(KoviSubstitutePath path);
+// A path this CPU lacks runs the scalar loop.
+unsigned koviSubstitute(KoviSubstitutePath path, uint8_t* bytes, size_t length, const uint8_t* map);

@@ -11,6 +11,7 @@
 #include "DesktopHost.h"
 #include "LobbyAddress.h"
 #include "LobbyEngine.h"
+#include "NetEngine.h"
 #include "Protocol/LobbyCmd.h"
 #include "Rewards/GetAward.h"
 #include "ShellHooks.h"
@@ -23,6 +24,7 @@
 #include "engine/SettingsStore.h"
 
 #ifdef KOVI_HAVE_ModeScene
+#include "Betting/GameScenes.h"
 #include "ModeScene.h"
 #endif
 #ifdef KOVI_HAVE_AccountLogin
@@ -122,6 +124,7 @@ void watchScenes() {
 void installHooks(bool awardShop) {
 #ifdef KOVI_HAVE_ModeScene
     ShellHooks::lobbyHallScene = [] { return ModeScene::createScene(); };
+    ModeScene::gameSceneFactory = betting::gameScene;
 #endif
     if (awardShop) {
         ShellHooks::lobbyHallScene = [] { return GetAward::createScene(); };
@@ -199,6 +202,10 @@ int main(int argc, char** argv) {
     }
     runner.stop();
     eng::Director::getInstance()->getScheduler().unscheduleAll();
+    // The connection's thread ends and is joined before the process does; the
+    // transport goes first so that it never calls into a client already gone.
+    NetEngine::destroyInstance();
+    LobbyEngine::destroyInstance();
     host.uninstall();
     return code;
 }

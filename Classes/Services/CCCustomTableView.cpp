@@ -133,13 +133,13 @@ long CCCustomTableView::_indexFromOffset(eng::Vec2 offset) const {
 
 // ---- cells
 
-void CCCustomTableView::_setIndexForCell(long index, TableViewCell* cell) {
+void CCCustomTableView::_setIndexForCell(long index, eng::TableViewCell* cell) {
     cell->setAnchorPoint({0, 0});
     cell->setPosition(_offsetFromIndex(index));
     cell->setIdx(index);
 }
 
-void CCCustomTableView::_addCellIfNecessary(TableViewCell* cell) {
+void CCCustomTableView::_addCellIfNecessary(eng::TableViewCell* cell) {
     if (cell->getParent() != getContainer()) {
         getContainer()->addChild(cell);
     }
@@ -148,11 +148,11 @@ void CCCustomTableView::_addCellIfNecessary(TableViewCell* cell) {
     usedCellsUnsorted_ = true;
 }
 
-void CCCustomTableView::_moveCellOutOfSight(TableViewCell* cell) {
+void CCCustomTableView::_moveCellOutOfSight(eng::TableViewCell* cell) {
     if (tableDelegate_) {
         tableDelegate_->tableCellWillRecycle(this, cell);
     }
-    eng::RefPtr<TableViewCell> keep(cell);
+    eng::RefPtr<eng::TableViewCell> keep(cell);
     freeCells_.push_back(keep);
     if (touchedCell_ == cell) {
         touchedCell_ = nullptr;
@@ -179,7 +179,7 @@ void CCCustomTableView::sortUsedCells() {
                      [](const auto& a, const auto& b) { return a->getIdx() < b->getIdx(); });
 }
 
-TableViewCell* CCCustomTableView::cellAtIndex(long index) const {
+eng::TableViewCell* CCCustomTableView::cellAtIndex(long index) const {
     if (!usedIndices_.count(index)) {
         return nullptr;
     }
@@ -191,11 +191,11 @@ TableViewCell* CCCustomTableView::cellAtIndex(long index) const {
     return nullptr;
 }
 
-TableViewCell* CCCustomTableView::dequeueCell() {
+eng::TableViewCell* CCCustomTableView::dequeueCell() {
     if (freeCells_.empty()) {
         return nullptr;
     }
-    TableViewCell* cell = freeCells_.front().get();
+    eng::TableViewCell* cell = freeCells_.front().get();
     cell->retain();
     cell->autorelease();
     freeCells_.pop_front();
@@ -204,13 +204,13 @@ TableViewCell* CCCustomTableView::dequeueCell() {
 
 void CCCustomTableView::updateCellAtIndex(long index) {
     const long n = cellCount();
-    if (index == TableViewCell::kInvalidIndex || n == 0 || index > n - 1 || index < 0) {
+    if (index == kInvalidIndex || n == 0 || index > n - 1 || index < 0) {
         return;
     }
-    if (TableViewCell* used = cellAtIndex(index)) {
+    if (eng::TableViewCell* used = cellAtIndex(index)) {
         _moveCellOutOfSight(used);
     }
-    TableViewCell* cell = dataSource_->tableCellAtIndex(this, index);
+    eng::TableViewCell* cell = dataSource_->tableCellAtIndex(this, index);
     if (!cell) {
         return;
     }
@@ -220,24 +220,24 @@ void CCCustomTableView::updateCellAtIndex(long index) {
 
 void CCCustomTableView::insertCellAtIndex(long index) {
     const long n = cellCount();
-    if (index == TableViewCell::kInvalidIndex || n == 0 || index > n - 1 || index < 0) {
+    if (index == kInvalidIndex || n == 0 || index > n - 1 || index < 0) {
         return;
     }
     // The data source counts the new cell already: lay out first, so each
     // later cell lands where the new layout puts it.
     _updateCellPositions();
-    if (TableViewCell* at = cellAtIndex(index)) {
+    if (eng::TableViewCell* at = cellAtIndex(index)) {
         sortUsedCells();
         renumberFrom(placeOf(at), +1);
     }
-    if (TableViewCell* cell = dataSource_->tableCellAtIndex(this, index)) {
+    if (eng::TableViewCell* cell = dataSource_->tableCellAtIndex(this, index)) {
         _setIndexForCell(index, cell);
         _addCellIfNecessary(cell);
     }
     _updateContentSize();
 }
 
-size_t CCCustomTableView::placeOf(const TableViewCell* cell) const {
+size_t CCCustomTableView::placeOf(const eng::TableViewCell* cell) const {
     return static_cast<size_t>(std::find_if(usedCells_.begin(), usedCells_.end(),
                                             [cell](const auto& c) { return c.get() == cell; }) -
                                usedCells_.begin());
@@ -248,7 +248,7 @@ void CCCustomTableView::renumberFrom(size_t place, long by) {
         usedIndices_.erase(usedCells_[i]->getIdx());
     }
     for (size_t i = place; i < usedCells_.size(); ++i) {
-        TableViewCell* cell = usedCells_[i].get();
+        eng::TableViewCell* cell = usedCells_[i].get();
         _setIndexForCell(cell->getIdx() + by, cell);
         usedIndices_.insert(cell->getIdx());
     }
@@ -257,10 +257,10 @@ void CCCustomTableView::renumberFrom(size_t place, long by) {
 void CCCustomTableView::removeCellAtIndex(long index) {
     // The data source no longer counts the removed cell, so the last index is n.
     const long n = cellCount();
-    if (index == TableViewCell::kInvalidIndex || index < 0 || index > n) {
+    if (index == kInvalidIndex || index < 0 || index > n) {
         return;
     }
-    TableViewCell* cell = cellAtIndex(index);
+    eng::TableViewCell* cell = cellAtIndex(index);
     if (!cell) {
         return;
     }
@@ -411,14 +411,14 @@ void CCCustomTableView::onTouchEnded(eng::Touch* touch) {
         return;
     }
     if (touchedCell_) {
-        TableViewCell* cell = touchedCell_;
+        eng::TableViewCell* cell = touchedCell_;
         touchedCell_ = nullptr;
         eng::Rect box = getBoundingBox();
         if (getParent()) {
             box.origin = getParent()->convertToWorldSpace(box.origin);
         }
         if (box.contains(touch->getLocation()) && tableDelegate_) {
-            eng::RefPtr<TableViewCell> keep(cell);
+            eng::RefPtr<eng::TableViewCell> keep(cell);
             tableDelegate_->tableCellUnhighlight(this, cell);
             tableDelegate_->tableCellTouched(this, cell);
         }

@@ -5,14 +5,15 @@
 // queue (dequeueCell). At every glide frame the content snaps to a whole
 // multiple of kColumnWidth along x and the delegate hears which column is
 // first in the window (tableCellInVisibleFirst), and once more when the bounce
-// that ends a glide has come to rest. Main thread only.
+// that ends a glide has come to rest. Its cells are the engine's table cells.
+// Main thread only.
 #include <deque>
 #include <set>
 #include <vector>
 
 #include "Services/CustomScrollView.h"
-#include "Services/TableViewCell.h"
 #include "engine/Ref.h"
+#include "engine/TableView.h"
 
 class CCCustomTableView;
 
@@ -24,22 +25,24 @@ public:
         return cellSizeForTable(table);
     }
     virtual eng::Size cellSizeForTable(CCCustomTableView* /*table*/) { return {}; }
-    virtual TableViewCell* tableCellAtIndex(CCCustomTableView* table, long index) = 0;
+    virtual eng::TableViewCell* tableCellAtIndex(CCCustomTableView* table, long index) = 0;
     virtual long numberOfCellsInTableView(CCCustomTableView* table) = 0;
 };
 
 class CCCustomTableViewDelegate : public CustomScrollViewDelegate {
 public:
-    virtual void tableCellTouched(CCCustomTableView* table, TableViewCell* cell) = 0;
-    virtual void tableCellHighlight(CCCustomTableView* /*table*/, TableViewCell* /*cell*/) {}
-    virtual void tableCellUnhighlight(CCCustomTableView* /*table*/, TableViewCell* /*cell*/) {}
-    virtual void tableCellWillRecycle(CCCustomTableView* /*table*/, TableViewCell* /*cell*/) {}
+    virtual void tableCellTouched(CCCustomTableView* table, eng::TableViewCell* cell) = 0;
+    virtual void tableCellHighlight(CCCustomTableView* /*table*/, eng::TableViewCell* /*cell*/) {}
+    virtual void tableCellUnhighlight(CCCustomTableView* /*table*/, eng::TableViewCell* /*cell*/) {}
+    virtual void tableCellWillRecycle(CCCustomTableView* /*table*/, eng::TableViewCell* /*cell*/) {}
     virtual void tableCellInVisibleFirst(CCCustomTableView* /*table*/, long /*column*/) {}
 };
 
 class CCCustomTableView : public CustomScrollView, public CustomScrollViewDelegate {
 public:
     enum class VerticalFillOrder { TopDown = 0, BottomUp = 1 };
+    // A cell's index when it holds none.
+    static constexpr long kInvalidIndex = -1;
     // The glide snaps the content to multiples of this along x.
     static constexpr int kColumnWidth = 28;
 
@@ -56,9 +59,9 @@ public:
 
     void reloadData();
     // The used cell that shows `index`, or nullptr.
-    TableViewCell* cellAtIndex(long index) const;
+    eng::TableViewCell* cellAtIndex(long index) const;
     // The oldest recycled cell, handed over autoreleased; nullptr when none waits.
-    TableViewCell* dequeueCell();
+    eng::TableViewCell* dequeueCell();
     void updateCellAtIndex(long index);
     void insertCellAtIndex(long index);
     void removeCellAtIndex(long index);
@@ -92,21 +95,21 @@ private:
     eng::Vec2 _offsetFromIndex(long index) const;
     long __indexFromOffset(eng::Vec2 offset) const;
     long _indexFromOffset(eng::Vec2 offset) const;
-    void _setIndexForCell(long index, TableViewCell* cell);
-    void _addCellIfNecessary(TableViewCell* cell);
-    void _moveCellOutOfSight(TableViewCell* cell);
+    void _setIndexForCell(long index, eng::TableViewCell* cell);
+    void _addCellIfNecessary(eng::TableViewCell* cell);
+    void _moveCellOutOfSight(eng::TableViewCell* cell);
     void sortUsedCells();
-    size_t placeOf(const TableViewCell* cell) const;
+    size_t placeOf(const eng::TableViewCell* cell) const;
     // Moves the used cells from `place` on by `by` indices.
     void renumberFrom(size_t place, long by);
     void unhighlightTouched();
 
-    TableViewCell* touchedCell_ = nullptr;  // a used cell, while the finger is on it
+    eng::TableViewCell* touchedCell_ = nullptr;  // a used cell, while the finger is on it
     VerticalFillOrder fillOrder_ = VerticalFillOrder::BottomUp;
     std::set<long> usedIndices_;
     std::vector<float> cellPositions_;  // P[i] the start of cell i, P[n] the end
-    std::vector<eng::RefPtr<TableViewCell>> usedCells_;
-    std::deque<eng::RefPtr<TableViewCell>> freeCells_;
+    std::vector<eng::RefPtr<eng::TableViewCell>> usedCells_;
+    std::deque<eng::RefPtr<eng::TableViewCell>> freeCells_;
     CCCustomTableViewDataSource* dataSource_ = nullptr;
     CCCustomTableViewDelegate* tableDelegate_ = nullptr;
     int laidOutDirection_ = -1;

@@ -132,21 +132,26 @@ void SpeakerMessage::build() {
 }
 
 void SpeakerMessage::creatTableview() {
-    table_ = CCCustomTableView::create(this, {362, 130});
+    table_ = eng::TableView::create(this, {362, 130});
     table_->setDelegate(this);
-    table_->setDirection(CustomScrollView::Direction::Vertical);
+    table_->setDirection(eng::TableView::Direction::Vertical);
     // The oldest lies lowest, the newest at the top.
-    table_->setVerticalFillOrder(CCCustomTableView::VerticalFillOrder::BottomUp);
+    table_->setVerticalFillOrder(eng::TableView::VerticalFillOrder::BottomUp);
     table_->setPosition(20, 22);
     getChildByTag(kTagPanel)->addChild(table_, 2);
+    showNewest();
+}
+
+void SpeakerMessage::showNewest() {
     table_->reloadData();
+    table_->setContentOffset({0, table_->minContentOffset().y});
 }
 
 std::string SpeakerMessage::rowText(const CMD_GR_S_SendTrumpet& trumpet) {
     return "[" + trumpet.nickName.toUtf8() + "]" + ":" + trumpet.message.toUtf8();
 }
 
-eng::Size SpeakerMessage::tableCellSizeForIndex(CCCustomTableView*, long index) {
+eng::Size SpeakerMessage::tableCellSizeForIndex(eng::TableView*, long index) {
     const eng::Size size =
         eng::Label::measure(rowText(trumpets_[static_cast<size_t>(index)]), rowStyle());
     eng::logPrint(eng::LogLevel::Error, "Kovi.C", "idx = %ld, sz.width=%f, sz.height=%f", index,
@@ -154,12 +159,12 @@ eng::Size SpeakerMessage::tableCellSizeForIndex(CCCustomTableView*, long index) 
     return size;
 }
 
-TableViewCell* SpeakerMessage::tableCellAtIndex(CCCustomTableView* table, long index) {
-    TableViewCell* cell = table->dequeueCell();
+eng::TableViewCell* SpeakerMessage::tableCellAtIndex(eng::TableView* table, long index) {
+    eng::TableViewCell* cell = table->dequeueCell();
     if (cell) {
         cell->removeAllChildren();
     } else {
-        cell = TableViewCell::create();
+        cell = eng::TableViewCell::create();
     }
     const bool even = index % 2 == 0;
     auto* bg = eng::Sprite::create(even ? "rank/line1.png" : "rank/line2.png");
@@ -175,7 +180,7 @@ TableViewCell* SpeakerMessage::tableCellAtIndex(CCCustomTableView* table, long i
     return cell;
 }
 
-long SpeakerMessage::numberOfCellsInTableView(CCCustomTableView*) {
+long SpeakerMessage::numberOfCellsInTableView(eng::TableView*) {
     return static_cast<long>(trumpets_.size());
 }
 
@@ -234,7 +239,7 @@ void SpeakerMessage::onUserServiceCallback(CMD_GP_UserServiceRsp answer) {
         input_->setText("");
         fullText_.clear();
         shownText_.clear();
-        table_->reloadData();
+        showNewest();
     } else if (answer.kind == USER_SERVICE_OPERATE_FAILURE) {
         createpromptLayer(answer.text(4, kRefusalUnits).c_str());
     } else {

@@ -10,14 +10,14 @@
 #include "Protocol/DiscReason.h"
 #include "Protocol/GameRoomRecords.h"
 #include "Protocol/LobbyRecords.h"
-#include "Services/CCCustomTableView.h"
 #include "engine/EditBox.h"
 #include "engine/Node.h"
+#include "engine/TableView.h"
 
 class SpeakerMessage : public eng::Layer,
                        public eng::EditBoxDelegate,
-                       public CCCustomTableViewDataSource,
-                       public CCCustomTableViewDelegate {
+                       public eng::TableViewDataSource,
+                       public eng::TableViewDelegate {
 public:
     static constexpr int kTagPanel = 401;
     static constexpr int kTagProtect = 404;
@@ -51,13 +51,12 @@ public:
     void editBoxTextChanged(eng::EditBox* box, const std::string& text) override;
     void editBoxReturn(eng::EditBox* box) override;
 
-    void scrollViewDidScroll(CustomScrollView*) override {}
-    void scrollViewDidZoom(CustomScrollView*) override {}
-    void scrollViewDidReback(CustomScrollView*) override {}
-    void tableCellTouched(CCCustomTableView*, TableViewCell*) override {}
-    eng::Size tableCellSizeForIndex(CCCustomTableView* table, long index) override;
-    TableViewCell* tableCellAtIndex(CCCustomTableView* table, long index) override;
-    long numberOfCellsInTableView(CCCustomTableView* table) override;
+    void scrollViewDidScroll(eng::TableView*) override {}
+    void scrollViewDidZoom(eng::TableView*) override {}
+    void tableCellTouched(eng::TableView*, eng::TableViewCell*) override {}
+    eng::Size tableCellSizeForIndex(eng::TableView* table, long index) override;
+    eng::TableViewCell* tableCellAtIndex(eng::TableView* table, long index) override;
+    long numberOfCellsInTableView(eng::TableView* table) override;
 
     // The row text of a trumpet: "[" sender "]" ":" message.
     static std::string rowText(const CMD_GR_S_SendTrumpet& trumpet);
@@ -66,7 +65,7 @@ public:
 
     // Tests.
     eng::EditBox* inputBox() const { return input_; }
-    CCCustomTableView* table() const { return table_; }
+    eng::TableView* table() const { return table_; }
     const std::vector<CMD_GR_S_SendTrumpet>& trumpets() const { return trumpets_; }
     const std::string& fullText() const { return fullText_; }
     const std::string& shownText() const { return shownText_; }
@@ -74,12 +73,14 @@ public:
 private:
     void build();
     void endRequest();
+    // Reloads the rows and shows the top ones, the newest.
+    void showNewest();
 
     eng::EditBox* input_ = nullptr;  // a child of the edit background
     std::string msgShow_;
     std::vector<CMD_GR_S_SendTrumpet> trumpets_;
     CMD_GP_SendTrumpet request_;
-    CCCustomTableView* table_ = nullptr;  // a child of the message panel
+    eng::TableView* table_ = nullptr;  // a child of the message panel
     std::string fullText_;
     std::string shownText_;
     bool pending_ = false;  // a send is out

@@ -159,10 +159,10 @@ void rankingList::showRows(Rows rows) {
 void rankingList::creatTableview() {
     removeChildByTag(kTagLoading);
     removeChildByTag(kTagLoadingText);
-    table_ = CCCustomTableView::create(this, {334, 150});
+    table_ = eng::TableView::create(this, {334, 150});
     table_->setDelegate(this);
-    table_->setDirection(CustomScrollView::Direction::Vertical);
-    table_->setVerticalFillOrder(CCCustomTableView::VerticalFillOrder::TopDown);
+    table_->setDirection(eng::TableView::Direction::Vertical);
+    table_->setVerticalFillOrder(eng::TableView::VerticalFillOrder::TopDown);
     table_->setPosition(30, 30);
     getChildByTag(kTagPanel)->addChild(table_, 2);
     table_->reloadData();
@@ -172,20 +172,20 @@ void rankingList::backItemFun() {
     removeFromParent();
 }
 
-eng::Size rankingList::tableCellSizeForIndex(CCCustomTableView*, long) {
+eng::Size rankingList::tableCellSizeForIndex(eng::TableView*, long) {
     return kRowSize;
 }
 
-long rankingList::numberOfCellsInTableView(CCCustomTableView*) {
+long rankingList::numberOfCellsInTableView(eng::TableView*) {
     return static_cast<long>(std::min(names_.size(), kMaxRows));
 }
 
-TableViewCell* rankingList::tableCellAtIndex(CCCustomTableView* table, long index) {
-    TableViewCell* cell = table->dequeueCell();
+eng::TableViewCell* rankingList::tableCellAtIndex(eng::TableView* table, long index) {
+    eng::TableViewCell* cell = table->dequeueCell();
     if (cell) {
         cell->removeAllChildren();
     } else {
-        cell = TableViewCell::create();
+        cell = eng::TableViewCell::create();
     }
     const auto i = static_cast<size_t>(index);
     auto* bg = eng::Sprite::create(rowPicture == 1 ? "rank/line1.png" : "rank/line2.png");

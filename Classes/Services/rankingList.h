@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "Services/CCCustomTableView.h"
 #include "engine/HttpClient.h"
 #include "engine/Node.h"
+#include "engine/TableView.h"
 
 class rankingList : public eng::Layer,
-                    public CCCustomTableViewDataSource,
-                    public CCCustomTableViewDelegate {
+                    public eng::TableViewDataSource,
+                    public eng::TableViewDelegate {
 public:
     static constexpr int kTagPanel = 1;
     static constexpr int kTagLoading = 122;
@@ -47,16 +47,15 @@ public:
     };
     static Rows parseReply(const std::string& body);
 
-    void scrollViewDidScroll(CustomScrollView*) override {}
-    void scrollViewDidZoom(CustomScrollView*) override {}
-    void scrollViewDidReback(CustomScrollView*) override {}
-    void tableCellTouched(CCCustomTableView*, TableViewCell*) override {}
-    eng::Size tableCellSizeForIndex(CCCustomTableView* table, long index) override;
-    TableViewCell* tableCellAtIndex(CCCustomTableView* table, long index) override;
-    long numberOfCellsInTableView(CCCustomTableView* table) override;
+    void scrollViewDidScroll(eng::TableView*) override {}
+    void scrollViewDidZoom(eng::TableView*) override {}
+    void tableCellTouched(eng::TableView*, eng::TableViewCell*) override {}
+    eng::Size tableCellSizeForIndex(eng::TableView* table, long index) override;
+    eng::TableViewCell* tableCellAtIndex(eng::TableView* table, long index) override;
+    long numberOfCellsInTableView(eng::TableView* table) override;
 
     // Tests and benchmarks.
-    CCCustomTableView* table() const { return table_; }
+    eng::TableView* table() const { return table_; }
     const std::vector<std::string>& names() const { return names_; }
     const std::vector<int64_t>& golds() const { return golds_; }
     bool answered() const { return answered_; }
@@ -66,7 +65,7 @@ public:
 private:
     std::vector<std::string> names_;
     std::vector<int64_t> golds_;
-    CCCustomTableView* table_ = nullptr;
+    eng::TableView* table_ = nullptr;
     bool answered_ = false;
     bool failed_ = false;
 };

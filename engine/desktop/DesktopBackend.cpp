@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <unordered_map>
 
 #include "DesktopAudio.h"
@@ -52,6 +53,52 @@ bool sameList(const DrawList& a, const DrawList& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameCommand);
 }
 
+// The OpenGL renderer's name when it rasterises on the CPU, else empty.
+std::string softwareOpenGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::string_view(info.name).substr(0, 6) != "opengl") {
+        return {};
+    }
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    const std::string name = text ? reinterpret_cast<const char*>(text) : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (name.find(soft) != std::string::npos) {
+            return name;
+        }
+    }
+    return {};
+}
+
+// Whether every pixel of the picture is at full alpha.
+bool isOpaque(SDL_Surface* surface) {
+    if (SDL_HasColorKey(surface)) {
+        return false;
+    }
+    if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) {
+        return true;
+    }
+    sdl::Surface argb(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!argb || SDL_LockSurface(argb.get()) != 0) {
+        return false;
+    }
+    bool opaque = true;
+    for (int y = 0; y < argb->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+            if ((row[x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    SDL_UnlockSurface(argb.get());
+    return opaque;
+}
+
 SDL_Color sdlColor(Color4B c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
 }
@@ -63,6 +110,9 @@ struct DesktopBackend::Impl {
         sdl::Texture texture;
         int width = 0;
         int height = 0;
+        bool opaque = false;  // every pixel at full alpha: drawn without blending
+        SDL_ScaleMode scale = SDL_ScaleModeLinear;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     };
 
     // Design points to pixels of the current target, y flipped.
@@ -220,8 +270,9 @@ struct DesktopBackend::Impl {
         if (it == textures.end()) {
             return;
         }
-        const float tw = static_cast<float>(it->second.width);
-        const float th = static_cast<float>(it->second.height);
+        Texture& t = it->second;
+        const float tw = static_cast<float>(t.width);
+        const float th = static_cast<float>(t.height);
         const float u0 = c.source.minX() / tw, u1 = c.source.maxX() / tw;
         const float v0 = c.source.minY() / th, v1 = c.source.maxY() / th;
         const SDL_Color col = sdlColor(c.color);
@@ -229,7 +280,63 @@ struct DesktopBackend::Impl {
                                  {map(c.corners[1]), col, {u1, v1}},
                                  {map(c.corners[2]), col, {u1, v0}},
                                  {map(c.corners[3]), col, {u0, v0}}};
-        appendQuad(it->second.texture.get(), v);
+        if (!copyUpright(t, c, v)) {
+            prepare(t, SDL_ScaleModeLinear, SDL_BLENDMODE_BLEND);
+            appendQuad(t.texture.get(), v);
+        }
+    }
+
+    // Whole texture pixels of an upright, unflipped quad go through the
+    // renderer's copy: the software renderer blits those rows directly, an
+    // unscaled copy samples the nearest texel (the same pixels as a linear
+    // sample at texel centres, for less work), and an opaque picture at full
+    // alpha is written without reading the frame back. False: not such a quad.
+    bool copyUpright(Texture& t, const DrawCommand& c, const SDL_Vertex (&v)[4]) {
+        const SDL_FPoint a = v[3].position, b = v[1].position;  // top-left, bottom-right
+        if (v[0].position.x != a.x || v[0].position.y != b.y || v[2].position.x != b.x ||
+            v[2].position.y != a.y || !(a.x < b.x) || !(a.y < b.y)) {
+            return false;
+        }
+        const Rect& s = c.source;
+        const auto whole = [](float f) { return f == std::floor(f); };
+        if (!whole(s.minX()) || !whole(s.minY()) || !whole(s.size.width) || !whole(s.size.height) ||
+            s.size.width <= 0 || s.size.height <= 0) {
+            return false;
+        }
+        if (clippedAway()) {
+            return true;
+        }
+        flush();
+        const SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
+        const bool unscaled =
+            dst.w == s.size.width && dst.h == s.size.height && whole(dst.x) && whole(dst.y);
+        prepare(t, unscaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear,
+                t.opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t.texture.get(), c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(t.texture.get(), c.color.a);
+        const SDL_Rect src{static_cast<int>(s.minX()), static_cast<int>(s.minY()),
+                           static_cast<int>(s.size.width), static_cast<int>(s.size.height)};
+        SDL_RenderCopyF(renderer.get(), t.texture.get(), &src, &dst);
+        return true;
+    }
+
+    // Geometry takes its colours from the vertices but its blend mode and
+    // filter from the texture, and the filter is read only when SDL runs its
+    // queue: what was batched or queued with the old state goes out first.
+    void prepare(Texture& t, SDL_ScaleMode scale, SDL_BlendMode blend) {
+        if (t.scale == scale && t.blend == blend) {
+            return;
+        }
+        flush();
+        if (t.scale != scale) {
+            SDL_RenderFlush(renderer.get());
+            SDL_SetTextureScaleMode(t.texture.get(), scale);
+            t.scale = scale;
+        }
+        if (t.blend != blend) {
+            SDL_SetTextureBlendMode(t.texture.get(), blend);
+            t.blend = blend;
+        }
     }
 
     void drawFilledRect(const DrawCommand& c) {
@@ -526,6 +633,14 @@ bool DesktopBackend::open(const WindowConfig& config) {
         if (!d.renderer) {
             logPrint(LogLevel::Info, kTag, "no hardware renderer (%s); drawing in software",
                      SDL_GetError());
+        } else if (const std::string gl = softwareOpenGl(d.renderer.get());
+                   !gl.empty() && !d.options.keepSoftwareOpenGl) {
+            // Its rasteriser spends several times the CPU of SDL's blitters on
+            // these frames of upright pictures.
+            logPrint(LogLevel::Info, kTag,
+                     "OpenGL draws in software here (%s); using SDL's renderer", gl.c_str());
+            d.renderer.reset();
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
     }
     if (!d.renderer) {
@@ -576,10 +691,13 @@ std::optional<TextureInfo> DesktopBackend::loadTexture(const std::string& fullPa
         return std::nullopt;
     }
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
     // Ids are never reused, so an unchanged draw list always means unchanged pixels.
     const TextureId id = d.nextTexture++;
     TextureInfo info{id, surface->w, surface->h};
-    d.textures.emplace(id, Impl::Texture{std::move(texture), surface->w, surface->h});
+    Impl::Texture entry{std::move(texture), surface->w, surface->h};
+    entry.opaque = isOpaque(surface.get());
+    d.textures.emplace(id, std::move(entry));
     return info;
 }
 

@@ -7,20 +7,27 @@ namespace {
 
 class ClientScript : public e2e::E2eTest {};
 
-TEST_F(ClientScript, SignsInAutomaticallyStartsAndReachesTheLobbyHall) {
+// The sound dialog has no opener in the hall yet; the bank button's safety
+// reminder is the hall's dialog that opens and closes here.
+TEST_F(ClientScript, SignsInStartsReachesTheHallOpensAndClosesADialog) {
     const e2e::KoviRun run = runKovi(
         "wait-scene Loading\n"
         "wait-scene LoginScene   # the visitor is signed in\n"
         "tap-tag 5/2             # the start button\n"
         "wait-scene ModeScene\n"
-        "wait-tag 1              # its bottom bar\n"
+        "tap-tag 1/210/1         # the bottom bar's bank button\n"
+        "wait-tag 1/201          # the safety reminder\n"
+        "key back                # closes it\n"
+        "wait 0.3\n"
+        "key back                # with no dialog, back to the login scene\n"
+        "wait-scene LoginScene 5\n"
         "quit\n");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_FALSE(run.timedOut);
     ASSERT_NE(run.at("scene: ModeScene"), std::string::npos) << run.log;
     EXPECT_LT(run.at("scene: LoginScene"), run.at("input: line 3: tap-tag 5/2"));
     EXPECT_LT(run.at("input: line 3: tap-tag 5/2"), run.at("scene: ModeScene"));
-    EXPECT_TRUE(run.has("input: line 6: quit"));
+    EXPECT_TRUE(run.has("input: line 11: quit"));
     EXPECT_FALSE(run.has("E/input"));
 }
 

@@ -45,7 +45,7 @@ void writeFile(const std::string& path, const std::string& text, mode_t mode = 0
 TEST(AccountFile, KeepsEveryChangeAcrossARestart) {
     testsupport::TempDir dir;
     const std::string file = dir / "accounts.db";
-    uint32_t visitorId = 0, bobId = 0;
+    uint32_t visitorId = 0, bobId = 0, bobOldGameId = 0;
     {
         AccountStore a;
         std::string error;
@@ -55,6 +55,7 @@ TEST(AccountFile, KeepsEveryChangeAcrossARestart) {
         const auto bob = a.createAccount("bob", "Bobby", "p", "b", 3, 0);
         ASSERT_TRUE(bob);
         bobId = bob->userId;
+        bobOldGameId = bob->gameId;
         EXPECT_FALSE(a.createAccount("bob", "x", "p", "b", 0, 0)) << "a taken name";
         ASSERT_TRUE(a.addGold(v.userId, -500));
         ASSERT_TRUE(a.update(v.userId, [](Account& acc) {
@@ -72,6 +73,10 @@ TEST(AccountFile, KeepsEveryChangeAcrossARestart) {
             y.bankGold = 9;
             return true;
         }));
+        // A renumbered game id moves its index; a taken one is refused.
+        ASSERT_TRUE(a.renumberGameId(bobId, 1234567890));
+        EXPECT_FALSE(a.renumberGameId(visitorId, 1234567890));
+        EXPECT_FALSE(a.renumberGameId(visitorId, 0));
         ASSERT_TRUE(a.exchangePrize(bobId, 5000, {0, "Smart phone", "2026-12-01 10:00:00", 0}));
         {
             // A batch is one transaction: one change number for all of it.
@@ -107,6 +112,9 @@ TEST(AccountFile, KeepsEveryChangeAcrossARestart) {
     ASSERT_TRUE(bob);
     EXPECT_EQ(bob->gold, AccountStore::kStartGold - 5000 + 1);
     EXPECT_EQ(bob->faceId, 3);
+    EXPECT_EQ(bob->gameId, 1234567890u);
+    EXPECT_EQ(b.findByGameId(1234567890)->userId, bobId);
+    EXPECT_FALSE(b.findByGameId(bobOldGameId));
     ASSERT_EQ(b.prizeRecords(bobId).size(), 1u);
     EXPECT_EQ(b.prizeRecords(bobId)[0].prizeName, "Smart phone");
     // New ids continue after the loaded ones.

@@ -10,6 +10,7 @@
 
 #include "AccountStore.h"
 #include "Android/AndroidClass.h"
+#include "Bank/BankPasswordClass.h"
 #include "BottomFunction.h"
 #include "Game/ZarnikGameRoom.h"
 #include "GameServer.h"
@@ -601,7 +602,9 @@ TEST(BottomBar, BankButtonAsksTheDefaultPasswordVisitorForABankPasswordFirst) {
     world.session.step();
     EXPECT_EQ(bar->getChildByTag(BottomFunction::kTagSafetyTips), nullptr);
     EXPECT_EQ(SingleClass::singleClass()->openBankAfterNewPassword, 0);
-    EXPECT_TRUE(log.has("bank password prompt"));
+    eng::Node* gate = bar->getChildByTag(BottomFunction::kTagBankPassword);
+    ASSERT_NE(dynamic_cast<BankPasswordClass*>(gate), nullptr);
+    EXPECT_EQ(gate->getLocalZOrder(), 5);
     // The default password is never what gets logged.
     for (const auto& line : log.lines) {
         EXPECT_EQ(line.find(kovi_config::kDefaultVisitorPassword), std::string::npos) << line;

@@ -29,28 +29,28 @@ struct Strip : CCCustomTableViewDataSource, CCCustomTableViewDelegate {
 
     long numberOfCellsInTableView(CCCustomTableView*) override { return count; }
     eng::Size tableCellSizeForIndex(CCCustomTableView*, long) override { return cellSize; }
-    TableViewCell* tableCellAtIndex(CCCustomTableView* table, long index) override {
+    eng::TableViewCell* tableCellAtIndex(CCCustomTableView* table, long index) override {
         events.push_back("cell " + std::to_string(index));
-        if (TableViewCell* cell = table->dequeueCell()) {
+        if (eng::TableViewCell* cell = table->dequeueCell()) {
             ++reused;
             return cell;
         }
         ++built;
-        return TableViewCell::create();
+        return eng::TableViewCell::create();
     }
     void scrollViewDidScroll(CustomScrollView*) override { events.push_back("scroll"); }
     void scrollViewDidZoom(CustomScrollView*) override { events.push_back("zoom"); }
     void scrollViewDidReback(CustomScrollView*) override { events.push_back("reback"); }
-    void tableCellTouched(CCCustomTableView*, TableViewCell* cell) override {
+    void tableCellTouched(CCCustomTableView*, eng::TableViewCell* cell) override {
         events.push_back("touched " + std::to_string(cell->getIdx()));
     }
-    void tableCellHighlight(CCCustomTableView*, TableViewCell* cell) override {
+    void tableCellHighlight(CCCustomTableView*, eng::TableViewCell* cell) override {
         events.push_back("highlight " + std::to_string(cell->getIdx()));
     }
-    void tableCellUnhighlight(CCCustomTableView*, TableViewCell* cell) override {
+    void tableCellUnhighlight(CCCustomTableView*, eng::TableViewCell* cell) override {
         events.push_back("unhighlight " + std::to_string(cell->getIdx()));
     }
-    void tableCellWillRecycle(CCCustomTableView*, TableViewCell* cell) override {
+    void tableCellWillRecycle(CCCustomTableView*, eng::TableViewCell* cell) override {
         events.push_back("recycle " + std::to_string(cell->getIdx()));
     }
     void tableCellInVisibleFirst(CCCustomTableView*, long column) override {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include <optional>
@@ -35,6 +36,7 @@ public:
     }
     ~RawClient() { ::close(fd_); }
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
     void raw(const std::vector<uint8_t>& bytes) {
         (void)!::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
@@ -50,8 +52,15 @@ public:
     // false unless `done` did.
     bool readUntil(const std::function<bool(const PacketStream::Packet&)>& done,
                    int timeoutMs = 5000) {
+        // Packets read past the one wanted stay for the next call.
+        while (!pending_.empty()) {
+            const PacketStream::Packet p = std::move(pending_.front());
+            pending_.erase(pending_.begin());
+            if (done(p)) {
+                return true;
+            }
+        }
         pollfd p{fd_, POLLIN, 0};
-        std::vector<PacketStream::Packet> got;
         while (::poll(&p, 1, timeoutMs) == 1) {
             uint8_t buf[4096];
             const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
@@ -59,10 +68,12 @@ public:
                 closed_ = true;
                 return false;
             }
-            got.clear();
+            std::vector<PacketStream::Packet> got;
             stream_.feed(buf, static_cast<size_t>(n), got);
-            for (const auto& packet : got) {
-                if (done(packet)) {
+            for (size_t i = 0; i < got.size(); ++i) {
+                if (done(got[i])) {
+                    pending_.insert(pending_.end(), std::make_move_iterator(got.begin() + i + 1),
+                                    std::make_move_iterator(got.end()));
                     return true;
                 }
             }
@@ -93,6 +104,7 @@ private:
     bool connected_ = false;
     bool closed_ = false;
     PacketStream stream_;
+    std::vector<PacketStream::Packet> pending_;
 };
 
 // Signs a visitor in on a fresh connection the way the client does; the user

@@ -171,6 +171,26 @@ bool AccountStore::update(uint32_t userId, const std::function<bool(Account&)>& 
     return true;
 }
 
+bool AccountStore::renumberGameId(uint32_t userId, uint32_t gameId) {
+    std::lock_guard lock(mutex_);
+    Account* a = byIdLocked(userId);
+    if (a == nullptr || gameId == 0) {
+        return false;
+    }
+    if (a->gameId == gameId) {
+        return true;
+    }
+    if (byGameId_.count(gameId) != 0) {
+        return false;
+    }
+    const size_t index = byGameId_.at(a->gameId);
+    byGameId_.erase(a->gameId);
+    byGameId_[gameId] = index;
+    a->gameId = gameId;
+    changedLocked({userId});
+    return true;
+}
+
 bool AccountStore::update2(uint32_t ida, uint32_t idb,
                            const std::function<bool(Account&, Account&)>& fn) {
     std::lock_guard lock(mutex_);
@@ -350,6 +370,7 @@ void AccountStore::writerLoop() {
         }
         std::string error;
         int tries = 0;
+        const auto started = std::chrono::steady_clock::now();
         while (!db_->write(rows, prizes, &error)) {
             eng::logPrint(eng::LogLevel::Error, kTag, "changes not written (try %d): %s", ++tries,
                           error.c_str());
@@ -363,6 +384,13 @@ void AccountStore::writerLoop() {
                 q.lock();
                 return;
             }
+        }
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (took > std::chrono::milliseconds(100)) {
+            eng::logPrint(eng::LogLevel::Warn, kTag, "a slow disk: %zu rows took %lld ms to commit",
+                          rows.size() + prizes.size(),
+                          static_cast<long long>(
+                              std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
         }
         q.lock();
         durable_.store(work.back().seq);

@@ -91,6 +91,9 @@ public:
     // Runs fn on the account under the lock; its changes are kept when it
     // returns true. False when the user is unknown or fn refused.
     bool update(uint32_t userId, const std::function<bool(Account&)>& fn);
+    // Gives the account another game id (what players type to find it);
+    // refused when the id is 0 or another account holds it.
+    bool renumberGameId(uint32_t userId, uint32_t gameId);
     // Both accounts changed in one step (gifts).
     bool update2(uint32_t a, uint32_t b, const std::function<bool(Account&, Account&)>& fn);
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -145,7 +146,10 @@ int Server::listen(const std::string& host, uint16_t port, Service* service, std
 
 void Server::start() {
     running_ = true;
-    thread_ = std::thread([this] { loop(); });
+    thread_ = std::thread([this] {
+        ::pthread_setname_np(::pthread_self(), "kovi-loop");
+        loop();
+    });
 }
 
 void Server::stop() {
@@ -208,7 +212,9 @@ void Server::loop() {
         }
         const auto now = std::chrono::steady_clock::now();
         for (const auto& l : listeners_) {
+            beginSection();
             l.service->onTick(now);
+            endSection();
         }
         if (woken && !held_.empty()) {
             // Changes reached the disk: what waited for them may go.
@@ -274,7 +280,9 @@ void Server::readFrom(Connection& c) {
             if (c.dead_ || c.closing_) {
                 return;
             }
+            beginSection();
             handlePacket(c, p);
+            endSection();
         }
         if (!ok && !c.dead_) {
             const std::string why = "broken stream: " + c.stream_.error();
@@ -315,27 +323,44 @@ void Server::handlePacket(Connection& c, const PacketStream::Packet& p) {
 void Server::queued(Connection& c) {
     if (!c.dirty_) {
         c.dirty_ = true;
-        c.turnStart_ = c.out_.size();
         dirty_.push_back(&c);
+    }
+    if (sectionDepth_ > 0 && c.section_ != section_) {
+        c.section_ = section_;
+        c.sectionStart_ = c.out_.size();
+        touched_.push_back(&c);
     }
 }
 
-// The end of a turn: what it queued goes out, one write per connection. While
-// a change is not on disk, the turn's bytes wait behind it.
+void Server::beginSection() {
+    if (sectionDepth_++ == 0) {
+        ++section_;
+        sectionChange_ = journal_ ? journal_->lastChange() : 0;
+    }
+}
+
+void Server::endSection() {
+    if (--sectionDepth_ > 0) {
+        return;
+    }
+    const uint64_t last = journal_ ? journal_->lastChange() : 0;
+    if (last > sectionChange_ && last > journal_->lastDurable()) {
+        for (Connection* c : touched_) {
+            if (!c->dead_ && c->sectionStart_ < c->out_.size()) {
+                c->gates_.push_back({c->sectionStart_, last});
+            }
+        }
+    }
+    touched_.clear();
+}
+
+// The end of a turn: what it queued goes out, one write per connection.
 void Server::flushTurn() {
     while (!dirty_.empty()) {
         std::vector<Connection*> dirty = std::move(dirty_);
         dirty_.clear();
-        const uint64_t last = journal_ ? journal_->lastChange() : 0;
-        const bool hold = journal_ && last > journal_->lastDurable();
         for (Connection* c : dirty) {
             c->dirty_ = false;
-            if (c->dead_) {
-                continue;
-            }
-            if (hold && c->turnStart_ < c->out_.size()) {
-                c->gates_.push_back({c->turnStart_, last});
-            }
             flush(*c);  // may drop c and queue onClose's packets to others
         }
     }
@@ -376,16 +401,17 @@ void Server::flush(Connection& c) {
         }
         c.outHead_ += static_cast<size_t>(n);
     }
+    const bool blocked = c.outHead_ < limit;  // the socket is full
     if (c.outHead_ > 0 && (c.outHead_ == c.out_.size() || c.outHead_ >= 65536)) {
         // Sent bytes go; gate offsets move with the rest.
         c.out_.erase(c.out_.begin(), c.out_.begin() + static_cast<std::ptrdiff_t>(c.outHead_));
         for (auto& g : c.gates_) {
             g.offset -= c.outHead_;
         }
-        c.turnStart_ = c.turnStart_ > c.outHead_ ? c.turnStart_ - c.outHead_ : 0;
+        c.sectionStart_ = c.sectionStart_ > c.outHead_ ? c.sectionStart_ - c.outHead_ : 0;
         c.outHead_ = 0;
     }
-    watchWrites(c, c.outHead_ < limit);
+    watchWrites(c, blocked);
     if (c.closing_ && c.outHead_ == c.out_.size() && c.gates_.empty()) {
         drop(c, nullptr);
     }
@@ -415,7 +441,9 @@ void Server::drop(Connection& c, const char* why) {
     ::close(c.fd_);  // leaves the epoll set with it
     dead_.push_back(&c);
     if (c.validated_) {
+        beginSection();
         listeners_[c.listener_].service->onClose(c);
+        endSection();
     }
 }
 

@@ -8,8 +8,9 @@
 // services need no locks of their own for connection state. stop(), wake()
 // and the accessors marked "any thread" are the only calls from outside.
 // What the services send in one loop turn goes out together at its end, one
-// write per connection; with a ChangeJournal it waits until the turn's
-// changes are on disk.
+// write per connection. With a ChangeJournal, what a packet's handler or a
+// tick sends after making a change waits until that change is on disk (and
+// what follows it on that connection waits behind it).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -72,8 +73,9 @@ private:
     size_t listener_;
     PacketStream stream_;
     std::vector<uint8_t> out_;
-    size_t outHead_ = 0;    // bytes of out_ already sent
-    size_t turnStart_ = 0;  // where this turn's bytes begin
+    size_t outHead_ = 0;       // bytes of out_ already sent
+    uint64_t section_ = 0;     // the last section that queued bytes here
+    size_t sectionStart_ = 0;  // where that section's bytes begin
     std::vector<Gate> gates_;
     bool validated_ = false;
     bool closing_ = false;
@@ -137,6 +139,9 @@ private:
     void acceptFrom(size_t listener);
     void readFrom(Connection& c);
     void queued(Connection& c);
+    // A handler or a tick: what it queues waits for the changes it made.
+    void beginSection();
+    void endSection();
     void flushTurn();
     void flush(Connection& c);
     void watchWrites(Connection& c, bool on);
@@ -148,9 +153,13 @@ private:
     // By id; each listener's own in accept order (broadcasts keep it).
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
     std::vector<std::map<uint64_t, Connection*>> members_;
-    std::vector<Connection*> dirty_;  // touched in this turn
-    std::vector<Connection*> held_;   // waiting for the journal
-    std::vector<Connection*> dead_;   // to free at the end of the turn
+    std::vector<Connection*> dirty_;    // touched in this turn
+    std::vector<Connection*> touched_;  // touched in this section
+    uint64_t section_ = 0;
+    int sectionDepth_ = 0;
+    uint64_t sectionChange_ = 0;     // the journal's last change when it began
+    std::vector<Connection*> held_;  // waiting for the journal
+    std::vector<Connection*> dead_;  // to free at the end of the turn
     const ChangeJournal* journal_ = nullptr;
     uint64_t nextId_ = 1;
     int epollFd_ = -1;

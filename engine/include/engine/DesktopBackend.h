@@ -12,6 +12,10 @@ namespace eng {
 struct DesktopOptions {
     bool softwareRenderer = false;  // skip the hardware renderer
     bool hidden = false;            // draw without showing the window (checks, screenshots)
+    // Where OpenGL itself draws in software (no graphics card: Mesa's llvmpipe),
+    // SDL's software renderer is used instead, for a fraction of the CPU time;
+    // true keeps OpenGL there all the same.
+    bool keepSoftwareOpenGl = false;
 };
 
 class DesktopBackend final : public Backend {

@@ -1,0 +1,13 @@
+#pragma once
+// The scene of each betting game, for the lobby hall's game choice
+// (ModeScene::gameSceneFactory): 1 the car-emblem game; none for a game whose
+// scene is not built yet, which the hall then gives up with its prompt.
+namespace eng {
+class Scene;
+}
+
+namespace betting {
+
+eng::Scene* gameScene(int game);
+
+}  // namespace betting

@@ -1,0 +1,798 @@
+#include "Mirovel/MirovelScene.h"
+
+#include <cstdio>
+
+#include "Betting/MoneyText.h"
+#include "Game/MirovelWheel.h"
+#include "Game/ZarnikGameRoom.h"
+#include "LobbyEngine.h"
+#include "Mirovel/Recorded.h"
+#include "Mirovel/VillageList.h"
+#include "ShellText.h"
+#include "SingleClass.h"
+#include "VisibleRect.h"
+#include "engine/Actions.h"
+#include "engine/Audio.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Sprite.h"
+
+using betting::LayoutItem;
+using betting::LayoutKind;
+using betting::LayoutRef;
+
+namespace {
+
+constexpr int kPhaseBetting = 1;
+constexpr int kPhaseResult = 2;
+constexpr int kPhaseFree = 3;
+constexpr eng::Color3B kGoldColor{255, 223, 99};
+constexpr eng::Color3B kWinColor{114, 255, 0};
+constexpr eng::Color3B kLossColor{255, 0, 0};
+constexpr eng::Color3B kCaptionColor{255, 204, 0};
+constexpr float kNameWidth = 42;
+
+BettingSceneConfig carConfig() {
+    BettingSceneConfig c;
+    c.game = 1;
+    c.kind = 108;
+    c.winIndexToJettonArea = &MirovelScene::winIndexToJettonArea;
+    c.winIndexToWheelPos = &MirovelScene::winIndexToWheelPos;
+    c.splash = "loginPage/splashCar.png";
+    c.rollingKey = "Mirovel";
+    return c;
+}
+
+betting::ChipLook carChipLook() {
+    betting::ChipLook look;
+    look.barPosition = [](size_t i) {
+        return eng::Vec2(VisibleRect::left().x + 30 + 49 * static_cast<float>(i),
+                         VisibleRect::bottom().y + 52);
+    };
+    return look;
+}
+
+LayoutItem picture(const char* key, const char* file, betting::LayoutPlace place, int z,
+                   int tag = eng::kInvalidTag) {
+    LayoutItem i;
+    i.kind = LayoutKind::Picture;
+    i.key = key;
+    i.picture = file;
+    i.place = std::move(place);
+    i.z = z;
+    i.tag = tag;
+    return i;
+}
+
+LayoutItem text(const char* key, float size, betting::LayoutPlace place, int z,
+                eng::Color3B color = {255, 255, 255}, bool centred = false,
+                const char* stringKey = "") {
+    LayoutItem i;
+    i.kind = LayoutKind::Label;
+    i.key = key;
+    i.place = std::move(place);
+    i.z = z;
+    i.fontSize = size;
+    i.color = color;
+    i.centredText = centred;
+    if (*stringKey != '\0') {
+        i.pressed = std::string("key:") + stringKey;
+    }
+    return i;
+}
+
+LayoutItem button(const char* key, const char* normal, const char* pressed,
+                  betting::LayoutPlace place, bool hidden = false) {
+    LayoutItem i;
+    i.kind = LayoutKind::Button;
+    i.key = key;
+    i.picture = normal;
+    i.pressed = pressed;
+    i.place = std::move(place);
+    i.parent = "menu";
+    i.hidden = hidden;
+    return i;
+}
+
+LayoutItem menuRow(const char* key, int z, int tag) {
+    LayoutItem i;
+    i.kind = LayoutKind::Menu;
+    i.key = key;
+    i.z = z;
+    i.tag = tag;
+    return i;
+}
+
+betting::LayoutPlace at(LayoutRef ref, float dx, float dy) {
+    betting::LayoutPlace p;
+    p.ref = ref;
+    p.dx = dx;
+    p.dy = dy;
+    return p;
+}
+betting::LayoutPlace near(const char* item, float dx, float dy, const char* sizeOf = "",
+                          float kw = 0, float kh = 0) {
+    return {LayoutRef::Item, item, dx, dy, sizeOf, kw, kh};
+}
+
+// The screen in building order, but the track, which comes after the toggle.
+std::vector<LayoutItem> carLayout() {
+    std::vector<LayoutItem> rows = {
+        picture("background", "mirovel/carbg.jpg", at(LayoutRef::Center, 0, 0), 0),
+        picture("board", "mirovel/betBg.png", at(LayoutRef::Center, 40, 34), 1),
+    };
+    const char* top[] = {"mirovel/crest40.png", "mirovel/star30.png", "mirovel/wing20.png",
+                         "mirovel/shield10.png"};
+    const char* bottom[] = {"mirovel/crest5.png", "mirovel/star5.png", "mirovel/wing5.png",
+                            "mirovel/shield5.png"};
+    static const char* keys[] = {"area1", "area2", "area3", "area4",
+                                 "area5", "area6", "area7", "area8"};
+    for (int k = 0; k < 4; ++k) {
+        rows.push_back(picture(keys[k], top[k],
+                               near("board", -89, 22, "board", static_cast<float>(k) / 4, 0), 2,
+                               k + 1));
+    }
+    for (int k = 0; k < 4; ++k) {
+        rows.push_back(picture(keys[4 + k], bottom[k],
+                               near("board", -89, 22, "board", static_cast<float>(k) / 4, -0.5f), 2,
+                               5 + k));
+    }
+    const std::vector<LayoutItem> panel = {
+        picture("bankerBg", "mirovel/bankerBg.png", at(LayoutRef::Left, 81, 34), 1,
+                MirovelScene::kTagBankerBg),
+        picture("bankerName", "mirovel/bankerName.png", near("bankerBg", -23, 38), 2),
+        picture("bankerPic", "mirovel/bankerPic.png", near("bankerBg", -23, 18), 2),
+        picture("bankerPicT", "mirovel/bankerPicT.png", near("bankerBg", -23, 18), 3),
+        text("bankerNick", 8, near("bankerBg", -6, 20), 2),
+        picture("bankerMoneyBg", "mirovel/bankerMoneyBg.png", near("bankerBg", 14, 11), 2),
+        picture("bankerMoney", "mirovel/bankerMoney.png", near("bankerBg", 0, 10), 3),
+        text("bankerGold", 6, near("bankerBg", 20, 11), 3, kGoldColor, true),
+        picture("msgPlate", "mirovel/bankerMsgBg.png", near("bankerBg", 0, -3), 2, 766),
+        text("roundsCaption", 6, near("bankerBg", -23, -3), 3, kCaptionColor, true, "reapLabel"),
+        text("bankerRounds", 6, near("bankerBg", 4, -4), 3, {255, 255, 255}, true),
+        picture("msgPlate2", "mirovel/bankerMsgBg.png", near("bankerBg", 0, -4, "msgPlate", 0, -1),
+                2),
+        text("resultCaption", 6, near("bankerBg", -23, -4, "msgPlate", 0, -1), 3, kCaptionColor,
+             false, "scoreLabel"),
+        text("bankerWin", 6, near("bankerBg", 4, -4, "msgPlate", 0, -1), 3, kWinColor, true),
+        menuRow("menu", 2, MirovelScene::kTagButtonMenu),
+        button("apply", "mirovel/bankerApply.png", "mirovel/bankerApply-1.png",
+               near("bankerBg", -10, -34)),
+        button("down", "mirovel/bankerDown.png", "mirovel/bankerDown-1.png",
+               near("bankerBg", -10, -34), true),
+    };
+    rows.insert(rows.end(), panel.begin(), panel.end());
+    for (auto& r : rows) {
+        if (r.key == "bankerNick") {
+            r.anchor = {0, 0};
+        }
+    }
+    return rows;
+}
+
+std::vector<LayoutItem> carLayoutAfterTrack() {
+    std::vector<LayoutItem> rows = {
+        picture("bottomBar", "mirovel/bottomBg.png", at(LayoutRef::LeftBottom, 0, -1), 1),
+        button("record", "mirovel/recordButton.png", "mirovel/recordButton-1.png",
+               at(LayoutRef::RightBottom, -85, 16)),
+    };
+    rows[0].anchor = {0, 0};
+    LayoutItem voice = button("voice", "mirovel/voiceButton.png", "mirovel/voiceButton-1.png",
+                              {LayoutRef::RightBottom, "", -85 + 15, 16, "record", 1, 0});
+    LayoutItem exit = button("exit", "mirovel/exitButton.png", "mirovel/exitButton-1.png",
+                             {LayoutRef::RightBottom, "", -85 + 30, 16, "record", 2, 0});
+    rows.push_back(voice);
+    rows.push_back(exit);
+    rows.push_back(picture("phase", "mirovel/betTime.png", at(LayoutRef::Bottom, 38, 17), 3,
+                           MirovelScene::kTagPhase));
+    return rows;
+}
+
+void playEffect(const char* path) {
+    eng::Audio::instance().playEffect(path);
+}
+
+// The car sheet of a track position: crest, star, wing, shield by pairs.
+const char* carSheetOf(int position) {
+    static const char* kCars[4] = {"Gif/56.png", "Gif/54.png", "Gif/55.png", "Gif/57.png"};
+    return kCars[(position % 8) / 2];
+}
+
+std::string utf8Nick(const UINT16_STRING<32>& nick) {
+    return betting::BankerPanelModel::nickOf(nick);
+}
+
+}  // namespace
+
+const betting::RingSpec MirovelScene::kRing{mirovel::kTrackPositions, 6};
+
+const betting::ChipTable& MirovelScene::chipTable() {
+    static const betting::ChipTable table{
+        {100, 1000, 10000, 100000, 500000, 1000000, 5000000, 10000000}, 10000000, 1, 1};
+    return table;
+}
+
+MirovelScene::MirovelScene()
+    : BettingScene(carConfig()), chips_(this, chipTable(), carChipLook()), light_(kRing) {
+    chips_.goldLabel = [this]() -> eng::Label* {
+        eng::Node* bg = getChildByTag(kTagGoldBg);
+        return bg ? dynamic_cast<eng::Label*>(bg->getChildByTag(kTagGold)) : nullptr;
+    };
+    chips_.ownTotalLabel = [this] { return dynamic_cast<eng::Label*>(getChildByTag(kTagOwnBets)); };
+    chips_.phase = [this] { return countdown() ? countdown()->getState() : 0; };
+    chips_.secondsLeft = [this] { return countdown() ? countdown()->seconds : 0; };
+}
+
+MirovelScene* MirovelScene::create() {
+    return eng::createObject<MirovelScene>();
+}
+
+eng::Scene* MirovelScene::createScene() {
+    return shell::sceneWith<MirovelScene>();
+}
+
+int MirovelScene::winIndexToJettonArea(uint8_t w) {
+    return mirovel::winIndexToJettonArea(w);
+}
+int MirovelScene::winIndexToWheelPos(uint8_t w) {
+    return mirovel::winIndexToWheelPos(w);
+}
+
+void MirovelScene::resetRound() {
+    chips_.reset();
+    bankerAvatar_ = nullptr;
+}
+
+void MirovelScene::buildScreen() {
+    auto actions = [this](const std::string& key) -> std::function<void()> {
+        if (key == "apply")
+            return [this] { bankeMenuCallBack(); };
+        if (key == "down")
+            return [this] { downMenuCallBack(); };
+        if (key == "record")
+            return [this] { recordButtonTo(); };
+        if (key == "voice")
+            return [this] { voiceButtonTo(); };
+        if (key == "exit")
+            return [this] { exitButtonTo(); };
+        return {};
+    };
+    layout_.build(this, carLayout(), actions);
+    const eng::Vec2 k = layout_.node("bankerBg")->getPosition();
+    auto* toggle = eng::MenuItemToggle::create(
+        [this](eng::MenuItem*) { downToggleCallBack(); },
+        {eng::MenuItemImage::create("mirovel/downButton.png", "mirovel/downButton-1.png"),
+         eng::MenuItemImage::create("mirovel/downButton.png", "mirovel/downButton-1.png")});
+    toggle->setPosition(k.x + 28, k.y - 34);
+    layout_.node("menu")->addChild(toggle, 0, kTagListToggle);
+    setRotateCircle();
+    for (int tag : {kTagRedLamp, kTagBlueLamp}) {
+        auto* lamp =
+            eng::Sprite::create(tag == kTagRedLamp ? "mirovel/red.png" : "mirovel/blue.png");
+        lamp->setVisible(false);
+        addChild(lamp, 2, tag);
+    }
+    layout_.build(this, carLayoutAfterTrack(), actions);
+    userInformationDisplay();
+    chips_.attachTouches();
+}
+
+void MirovelScene::setRotateCircle() {
+    static const char* kPictures[8] = {"mirovel/crestBig-1.png",  "mirovel/crestSmall-1.png",
+                                       "mirovel/starBig-1.png",   "mirovel/starSmall-1.png",
+                                       "mirovel/wingBig-1.png",   "mirovel/wingSmall-1.png",
+                                       "mirovel/shieldBig-1.png", "mirovel/shieldSmall-1.png"};
+    trackPoints_.clear();
+    std::vector<eng::Sprite*> pictures;
+    for (int k = 0; k < kRing.positions; ++k) {
+        pictures.push_back(eng::Sprite::create(kPictures[k % 8]));
+    }
+    const eng::Vec2 leftTop = VisibleRect::leftTop();
+    const eng::Vec2 right = VisibleRect::right();
+    const eng::Vec2 left = VisibleRect::left();
+    const float w0 = pictures[0]->getContentSize().width;
+    const float h9 = pictures[9]->getContentSize().height;
+    const float w12 = pictures[12]->getContentSize().width;
+    const float h21 = pictures[21]->getContentSize().height;
+    for (int k = 0; k < kRing.positions; ++k) {
+        const float f = static_cast<float>(k);
+        eng::Vec2 p;
+        if (k <= 8) {
+            p = {leftTop.x + 49 + f * (w0 - 2), leftTop.y - 21};
+        } else if (k <= 11) {
+            p = {right.x - 21, right.y + 72 - (f - 9) * (h9 - 2)};
+        } else if (k <= 20) {
+            p = {right.x - 48 - (f - 12) * (w12 - 1), right.y - 31};
+        } else {
+            p = {left.x + 21, left.y + (f - 21) * (h21 - 2)};
+        }
+        pictures[static_cast<size_t>(k)]->setPosition(p);
+        addChild(pictures[static_cast<size_t>(k)], 1);
+        trackPoints_.push_back(p);
+    }
+}
+
+void MirovelScene::userInformationDisplay() {
+    const eng::Vec2 left = VisibleRect::left();
+    const eng::Vec2 bottom = VisibleRect::bottom();
+    const eng::Vec2 c = VisibleRect::center();
+    auto addLabel = [this](eng::Node* parent, const std::string& s, eng::Vec2 p, eng::Vec2 anchor,
+                           eng::Color3B color, int tag) {
+        auto* l = eng::Label::create(s, "", 8);
+        l->setAnchorPoint(anchor);
+        l->setPosition(p);
+        l->setColor(color);
+        (parent ? parent : this)->addChild(l, 2, tag);
+        return l;
+    };
+    auto* frame = eng::Sprite::create("mirovel/bankerPic.png");
+    frame->setAnchorPoint({0, 0});
+    frame->setPosition(left.x + 3, bottom.y + 0.3f);
+    addChild(frame, 2);
+    const float wf = frame->getContentSize().width;
+    const float hf = frame->getContentSize().height;
+    auto* head = user_.userHead();
+    head->setPosition(left.x + 3 + 14.5f, bottom.y + 0.3f + 16);
+    addChild(head, 3);
+    auto* id = eng::Sprite::create("modePage/IDImage.png");
+    id->setAnchorPoint({0, 0});
+    id->setPosition(left.x + 2 * wf + 19, hf - 8.9f);
+    addChild(id, 2);
+    auto* smallGold = eng::Sprite::create("modePage/smallGold.png");
+    smallGold->setPosition(wf + 9, bottom.y + 10);
+    addChild(smallGold, 2);
+    const float wg = smallGold->getContentSize().width;
+    auto* goldBg = eng::Sprite::create("modePage/goldBg.png");
+    goldBg->setAnchorPoint({0, 0});
+    goldBg->setPosition(wg + wf + 8, bottom.y + 6);
+    addChild(goldBg, 2, kTagGoldBg);
+    const eng::Size g = goldBg->getContentSize();
+    addLabel(goldBg, betting::getPutMoneyStringByInt(LobbyEngine::getInstance()->getScore()),
+             {g.width / 2, g.height / 2}, {0.5f, 0.5f}, kGoldColor, kTagGold);
+    addLabel(nullptr, user_.interceptString(user_.getShowVisitorOrUserNickName(), kNameWidth),
+             {left.x + wf + wf / 2 - 11, bottom.y + hf - 11}, {0, 0}, {255, 255, 255}, kTagNick);
+    const float s = id->getContentSize().width + wg + g.width;
+    char gameId[32];
+    std::snprintf(gameId, sizeof gameId, "%ld",
+                  static_cast<long>(LobbyEngine::getInstance()->getGameId()));
+    addLabel(nullptr, gameId, {left.x + s + s / 2 - 46, bottom.y + hf - 11.5f}, {0, 0},
+             {208, 164, 71}, eng::kInvalidTag);
+    addLabel(nullptr, shell::stringsText("pourLabel"), {c.x - 58, bottom.y + 24}, {0.5f, 0.5f},
+             {208, 163, 70}, eng::kInvalidTag);
+    addLabel(nullptr, "0", {c.x + 3, bottom.y + 18}, {1, 0}, kGoldColor, kTagOwnBets);
+    addLabel(nullptr, shell::stringsText("scoreLabel"), {c.x - 58, bottom.y + 12}, {0.5f, 0.5f},
+             {208, 163, 70}, eng::kInvalidTag);
+    addLabel(nullptr, "0", {c.x + 3, bottom.y + 6}, {1, 0}, kWinColor, kTagTotalWin);
+}
+
+void MirovelScene::setNickName() {
+    if (auto* nick = dynamic_cast<eng::Label*>(getChildByTag(kTagNick))) {
+        nick->setString(user_.interceptString(user_.getShowVisitorOrUserNickName(), kNameWidth));
+    }
+}
+
+void MirovelScene::startGame() {
+    initBankerInformation();
+    setNickName();
+    chips_.setCoinMenu();
+    chips_.setCoinBlack();
+    chips_.initCoin();
+}
+
+eng::Node* MirovelScene::createRecordPanel() {
+    return Recorded::create();
+}
+
+// ---- banker panel
+
+std::string MirovelScene::playerNick() {
+    UINT16_STRING<32> nick;
+    ZarnikGameRoom::getInstance()->GetPlayerNickName(nick);
+    return utf8Nick(nick);
+}
+
+betting::BankerSnapshot MirovelScene::bankerSnapshot() {
+    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
+    betting::BankerSnapshot b;
+    UINT16_STRING<32> nick;
+    room->GetBankerNickName(nick);
+    b.nick = utf8Nick(nick);
+    b.totalWin = room->GetBankerTotalWinScore();
+    b.rounds = room->GetBankerTime();
+    b.score = room->GetBankerScore();
+    b.roundWin = room->GetBankerWinScore();
+    b.sysBanker = room->GetSysBanker();
+    b.chair = room->GetBankerChair();
+    b.faceId = room->GetBankerFaceId();
+    return b;
+}
+
+void MirovelScene::showBankerPanel() {
+    const betting::BankerPanelState& s = banker_.state();
+    if (eng::Label* l = layout_.label("bankerNick")) {
+        l->setString(user_.interceptString(s.nick, kNameWidth));
+    }
+    if (eng::Label* l = layout_.label("bankerWin")) {
+        l->setString(s.winText);
+        l->setColor(s.winNegative ? kLossColor : kWinColor);
+    }
+    if (eng::Label* l = layout_.label("bankerRounds")) {
+        l->setString(s.roundsText);
+    }
+    if (eng::Label* l = layout_.label("bankerGold")) {
+        l->setString(s.goldText);
+    }
+    if (eng::Node* apply = layout_.node("apply")) {
+        apply->setVisible(s.applyShown);
+    }
+    if (eng::Node* down = layout_.node("down")) {
+        down->setVisible(s.downShown);
+    }
+}
+
+void MirovelScene::refreshBankerInformation() {
+    banker_.refresh(bankerSnapshot());
+    showBankerPanel();
+}
+
+void MirovelScene::initBankerInformation() {
+    const bool result = countdown() && countdown()->getState() == kPhaseResult;
+    banker_.initialFill(bankerSnapshot(), result);
+    showBankerPanel();
+    initBankerFaceId();
+}
+
+void MirovelScene::initBankerFaceId() {
+    if (bankerAvatar_ != nullptr) {
+        bankerAvatar_->removeFromParent();
+    }
+    const eng::Vec2 b = layout_.node("bankerBg")->getPosition();
+    bankerAvatar_ = eng::Sprite::create(
+        UserClass::avatarPath(ZarnikGameRoom::getInstance()->GetBankerFaceId()));
+    bankerAvatar_->setPosition(b.x - 23.5f, b.y + 18.7f);
+    addChild(bankerAvatar_, 4);
+}
+
+void MirovelScene::refreshBankerFaceId() {
+    if (bankerAvatar_ != nullptr) {
+        bankerAvatar_->setTexture(
+            UserClass::avatarPath(ZarnikGameRoom::getInstance()->GetBankerFaceId()));
+    }
+}
+
+void MirovelScene::pauseBankerButtons() {
+    auto* apply = layout_.as<eng::MenuItem>("apply");
+    auto* down = layout_.as<eng::MenuItem>("down");
+    if (apply == nullptr || down == nullptr) {
+        return;
+    }
+    apply->setEnabled(false);
+    down->setEnabled(false);
+    scheduleOnce(
+        [apply, down](float) {
+            apply->setEnabled(true);
+            down->setEnabled(true);
+        },
+        0.2f, "bankerButton");
+}
+
+void MirovelScene::bankeMenuCallBack() {
+    const bool sent = ZarnikGameRoom::getInstance()->applyBanker();
+    if (banker_.applyPressed(sent)) {
+        auto* prompt = eng::Sprite::create("loginPage/smallDialog1.png");
+        const eng::Vec2 left = VisibleRect::left();
+        prompt->setPosition(left.x + 80, left.y - 18);
+        addChild(prompt, 8);
+        prompt->runAction(
+            eng::Sequence::create({eng::DelayTime::create(1), eng::CallFunc::create([this, prompt] {
+                                       banker_.promptClosed();
+                                       prompt->removeFromParent();
+                                   })}));
+    }
+    if (sent) {
+        showBankerPanel();
+        pauseBankerButtons();
+    }
+}
+
+void MirovelScene::downMenuCallBack() {
+    ZarnikGameRoom::getInstance()->cancelBanker();
+    pauseBankerButtons();
+}
+
+void MirovelScene::refreshVillageList() {
+    if (auto* list = dynamic_cast<VillageList*>(getChildByTag(kTagVillageList))) {
+        list->refreshTableview();
+    }
+}
+
+void MirovelScene::onApplyBankerCallback(const CMD_S_ApplyBanker&) {
+    refreshVillageList();
+}
+
+void MirovelScene::bankerDownCallback(const CMD_S_CancelBanker& cancel) {
+    refreshVillageList();
+    banker_.cancelSeen(utf8Nick(cancel.nickName), playerNick());
+    showBankerPanel();
+}
+
+void MirovelScene::showNotice(betting::BankerNotice notice) {
+    const char* picture = "common/noBanker.png";
+    if (notice == betting::BankerNotice::PlayerOnBanker) {
+        picture = "common/playerOnBanker.png";
+    } else if (notice == betting::BankerNotice::ChangeBanker) {
+        picture = "common/changeBanker.png";
+    }
+    // One notice at a time, each shown for its whole 2 s.
+    removeChildByTag(kTagBankerNotice);
+    unschedule("cleanChangeBanker");
+    auto* sprite = eng::Sprite::create(picture);
+    const eng::Vec2 c = VisibleRect::center();
+    sprite->setPosition(c.x + 35, c.y + 30);
+    addChild(sprite, 4, kTagBankerNotice);
+    scheduleOnce([this](float) { cleanChangeBanker(); }, 2, "cleanChangeBanker");
+}
+
+void MirovelScene::cleanChangeBanker() {
+    removeChildByTag(kTagBankerNotice);
+}
+
+void MirovelScene::onChangeBankerCallback(const CMD_S_ChangeBanker& change) {
+    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
+    const betting::BankerNotice notice = banker_.changeSeen(change, bankerSnapshot(), playerNick(),
+                                                            room->isPlayerInBankerApplicantsList());
+    showBankerPanel();
+    showNotice(notice);
+    if (bankerAvatar_ != nullptr) {
+        bankerAvatar_->setTexture(UserClass::avatarPath(change.faceId));
+    }
+    refreshVillageList();
+}
+
+void MirovelScene::downToggleCallBack() {
+    auto* menu = layout_.node("menu");
+    auto* toggle =
+        menu ? dynamic_cast<eng::MenuItemToggle*>(menu->getChildByTag(kTagListToggle)) : nullptr;
+    if (toggle != nullptr && toggle->getSelectedIndex() == 1) {
+        if (getChildByTag(kTagVillageList) == nullptr) {
+            addChild(VillageList::create(), 5, kTagVillageList);
+        }
+    } else {
+        removeChildByTag(kTagVillageList);
+    }
+}
+
+// ---- the round
+
+void MirovelScene::onPlaceJettonCallback(const CMD_S_PlaceJetton& echo) {
+    chips_.onPlaceJettonCallback(echo);
+}
+void MirovelScene::onPlaceJettonFailCallback(const CMD_S_PlaceJettonFail& fail) {
+    chips_.onPlaceJettonFailCallback(fail);
+}
+void MirovelScene::onPlayerScoreCallback(const CMD_GR_MobileUserScore& score) {
+    chips_.onPlayerScoreCallback(score);
+}
+
+void MirovelScene::onEnterGame() {
+    chips_.initCoin();
+    const int state = countdown()->getState();
+    if (state == kPhaseFree || state == kPhaseBetting) {
+        refreshBankerInformation();
+        refreshBankerFaceId();
+    }
+    if (countdown()->getLeaveState() == kPhaseResult &&
+        (state == kPhaseBetting || state == kPhaseResult)) {
+        lightStartPending_ = true;
+    }
+}
+
+void MirovelScene::update(float) {
+    const int state = countdown() ? countdown()->getState() : 0;
+    if (state == kPhaseBetting && getChildByTag(config().recordTag) != nullptr) {
+        recordPanelOpened_ = true;
+    }
+    chips_.frame();
+    if (state == kPhaseFree) {
+        auto* record = dynamic_cast<Recorded*>(getChildByTag(config().recordTag));
+        if (record != nullptr && recordPanelOpened_) {
+            recordPanelOpened_ = false;
+            record->onShowRecordsClick();
+        }
+        lightStartPending_ = true;
+        hideLamps();
+    } else if (state == kPhaseResult && lightStartPending_) {
+        lightStartPending_ = false;
+        initializeCarRun();
+    }
+}
+
+void MirovelScene::hideLamps() {
+    for (int tag : {kTagRedLamp, kTagBlueLamp}) {
+        if (eng::Node* lamp = getChildByTag(tag)) {
+            lamp->setVisible(false);
+        }
+    }
+}
+
+void MirovelScene::lightWinner(int position, float blinkSeconds, int blinks, float pause) {
+    if (!kRing.contains(position)) {
+        return;
+    }
+    const bool red = position % 2 == 0;
+    eng::Node* lit = getChildByTag(red ? kTagRedLamp : kTagBlueLamp);
+    eng::Node* other = getChildByTag(red ? kTagBlueLamp : kTagRedLamp);
+    if (other != nullptr) {
+        other->stopAllActions();
+        other->setVisible(false);
+    }
+    if (lit == nullptr) {
+        return;
+    }
+    lit->stopAllActions();
+    lit->setPosition(trackPoints_[static_cast<size_t>(position)]);
+    lit->setVisible(true);
+    if (pause > 0) {
+        lit->runAction(eng::Sequence::create(
+            {eng::DelayTime::create(pause), eng::Blink::create(blinkSeconds, blinks)}));
+    } else if (blinkSeconds > 0) {
+        lit->runAction(eng::Blink::create(blinkSeconds, blinks));
+    }
+}
+
+void MirovelScene::initializeCarRun() {
+    const int t = countdown()->seconds;
+    const int w = ZarnikGameRoom::getInstance()->getWinNo();
+    const betting::LightPlan plan = betting::planLight(kRing, t, w);
+    switch (plan.branch) {
+        case betting::LightBranch::None:
+            return;  // no winner on the track: nothing is lit or shown
+        case betting::LightBranch::ShowNow:
+            // A run still going ends here, without another step.
+            light_.cancel();
+            unschedule(kLightStep);
+            lightWinner(w, 8, 16, 0);
+            createMyAnimation(w);
+            return;
+        case betting::LightBranch::WinnerOnly:
+            light_.cancel();
+            unschedule(kLightStep);
+            lightWinner(w, 8, 16, 0);
+            refreshBankerInformation();
+            return;
+        case betting::LightBranch::Run:
+            break;
+    }
+    if (plan.startSound) {
+        playEffect("Sound/GAME_START.wav");
+    }
+    light_.start(plan);
+    unschedule(kLightStep);
+    schedule([this](float dt) { carRedUpdate(dt); }, 0, kLightStep);
+}
+
+void MirovelScene::carRedUpdate(float) {
+    const betting::LightStep s = light_.step();
+    unschedule(kLightStep);
+    if (s.lit < 0) {
+        return;
+    }
+    if (!s.last) {
+        schedule([this](float dt) { carRedUpdate(dt); }, s.interval, kLightStep);
+    }
+    playEffect("Sound/IDC_SND.WAV");
+    lightWinner(s.lit, 0, 0, 0);
+    if (s.last) {
+        lightWinner(s.lit, 5, 10, 0.5f);
+        createMyAnimation(ZarnikGameRoom::getInstance()->getWinNo());
+    }
+}
+
+void MirovelScene::createMyAnimation(int p) {
+    if (!kRing.contains(p)) {
+        return;
+    }
+    static const int kFlags[4] = {2, 0, 1, 3};  // crest, star, wing, shield
+    if (p % 2 != 0) {
+        createCarAnimation(carSheetOf(p));
+        return;
+    }
+    const int f = kFlags[(p % 8) / 2];
+    std::vector<std::string> frames;
+    for (int n = 1; n <= 13; ++n) {
+        char path[64];
+        std::snprintf(path, sizeof path, "Gif/5%d/5%d_%d.png", f, f, n);
+        frames.push_back(path);
+    }
+    auto* flag = eng::Sprite::create(frames.front());
+    const eng::Vec2 c = VisibleRect::center();
+    flag->setPosition(c.x + 35, c.y + 33);
+    addChild(flag, 3, kTagFlag);
+    flag->runAction(
+        eng::Sequence::create({eng::Animate::create(eng::Animation::createWithFiles(frames, 0.15f)),
+                               eng::CallFunc::create([this, p] {
+                                   removeChildByTag(kTagFlag);
+                                   const int w = ZarnikGameRoom::getInstance()->getWinNo();
+                                   createCarAnimation(carSheetOf(kRing.contains(w) ? w : p));
+                               })}));
+}
+
+void MirovelScene::createCarAnimation(const std::string& sheet) {
+    eng::Texture* texture = eng::TextureCache::instance().addImage(sheet);
+    const eng::Size size = texture ? texture->getContentSize() : eng::Size();
+    const float cw = size.width / 3;
+    const float ch = size.height / 3;
+    std::vector<eng::Rect> rects;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            rects.emplace_back(static_cast<float>(j) * cw + 1, static_cast<float>(i) * ch + 1,
+                               cw - 1, ch - 1);
+        }
+    }
+    auto* car = eng::Sprite::create(sheet, rects.front());
+    const eng::Vec2 c = VisibleRect::center();
+    car->setPosition(c.x + 38, c.y + 34);
+    addChild(car, 3, kTagCar);
+    playEffect("Sound/IDC_SHACHE.wav");
+    scheduleOnce([](float) { playEffect("Sound/IDC_LABA.wav"); }, 1.2f, "honkHorn");
+    car->runAction(eng::Sequence::create(
+        {eng::Animate::create(eng::Animation::createWithRects(sheet, rects, 0.2f)),
+         eng::CallFunc::create([this] { getThisBoardInformation(); }), eng::DelayTime::create(3),
+         eng::CallFunc::create([this] {
+             removeChildByTag(kTagBoard);
+             removeChildByTag(kTagCar);
+         })}));
+}
+
+void MirovelScene::getThisBoardInformation() {
+    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
+    const int64_t total = room->GetPlayerTotalWinScore();
+    if (auto* l = dynamic_cast<eng::Label*>(getChildByTag(kTagTotalWin))) {
+        l->setString(betting::getPutMoneyStringByInt(total));
+        l->setColor(total >= 0 ? kWinColor : kLossColor);
+    }
+    refreshBankerInformation();
+    removeChildByTag(kTagBoard);
+    auto* board = eng::Sprite::create("mirovel/extcow_result.png");
+    const eng::Vec2 c = VisibleRect::center();
+    board->setPosition(c.x + 35, c.y + 30);
+    addChild(board, 5, kTagBoard);
+    const eng::Size b = board->getContentSize();
+    const int64_t own = room->GetPlayerWinScore();
+    chips_.ownRoundWin = own;
+    const int64_t banker = room->GetBankerWinScore();
+    const struct {
+        int64_t value;
+        float y;
+    } lines[2] = {{own, b.height * 3 / 5 - 8}, {banker, b.height / 5 + 16}};
+    for (const auto& line : lines) {
+        auto* l = eng::Label::create(betting::getStringByInt(line.value), "", 8);
+        l->setColor(line.value < 0 ? kLossColor : kGoldColor);
+        l->setPosition(b.width / 2, line.y);
+        board->addChild(l);
+    }
+    if (own > 0) {
+        playEffect("Sound/END_WIN.wav");
+    } else if (own < 0) {
+        playEffect("Sound/END_LOST.wav");
+    }
+}
+
+void MirovelScene::stopAllActionsOfReward() {
+    for (int tag : {kTagBoard, kTagCar, kTagFlag}) {
+        if (eng::Node* n = getChildByTag(tag)) {
+            n->setVisible(false);
+            n->stopAllActions();
+            n->removeFromParent();
+        }
+    }
+    for (int tag : {kTagRedLamp, kTagBlueLamp}) {
+        if (eng::Node* lamp = getChildByTag(tag)) {
+            lamp->stopAllActions();
+            lamp->setVisible(false);
+        }
+    }
+    light_.cancel();
+    unschedule(kLightStep);
+}

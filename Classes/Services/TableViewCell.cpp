@@ -1,5 +1,0 @@
-#include "Services/TableViewCell.h"
-
-TableViewCell* TableViewCell::create() {
-    return eng::createObject<TableViewCell>();
-}

@@ -1,0 +1,166 @@
+#pragma once
+// The car-emblem scene on the headless backend with the real assets, against
+// the local lobby and game servers over loopback. The game room's phases
+// follow a manual process clock, so a test moves a round on by advancing it;
+// the scene's own timers follow the frames the test steps.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "AccountStore.h"
+#include "Betting/GameScenes.h"
+#include "Game/ZarnikGameRoom.h"
+#include "GameServer.h"
+#include "LobbyEngine.h"
+#include "LobbyServer.h"
+#include "Mirovel/MirovelScene.h"
+#include "ModeScene.h"
+#include "Modules.h"
+#include "NetEngine.h"
+#include "NetworkReset.h"
+#include "Protocol/Encoding.h"
+#include "ScreenTestUtil.h"
+#include "ServerCore.h"
+#include "SingleClass.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/SettingsStore.h"
+
+namespace bettingtest {
+
+using namespace std::chrono_literals;
+
+template <typename T>
+T* runningLayer() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    for (eng::Node* child : scene->getChildren()) {
+        if (auto* t = dynamic_cast<T*>(child)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+class SceneFixture : public ::testing::Test {
+protected:
+    static constexpr int kFree = 3, kBet = 15, kResult = 20;
+
+    void SetUp() override {
+        SingleClass::singleClass()->reset();
+        eng::MainThreadQueue::instance().clear();
+        kovi::server::GameRoomOptions o;
+        o.kind = 108;
+        o.freeSeconds = kFree;
+        o.betSeconds = kBet;
+        o.resultSeconds = kResult;
+        o.seed = 4321;
+        game = std::make_unique<kovi::server::GameRoomService>(server, accounts, o);
+        std::string error;
+        gamePort = static_cast<uint16_t>(server.listen("127.0.0.1", 0, game.get(), &error));
+        ASSERT_GT(gamePort, 0) << error;
+        rooms.set({{108, "127.0.0.1", gamePort}});
+        lobbyService = std::make_unique<kovi::server::LobbyService>(accounts, rooms);
+        lobbyPort =
+            static_cast<uint16_t>(server.listen("127.0.0.1", 0, lobbyService.get(), &error));
+        ASSERT_GT(lobbyPort, 0) << error;
+        server.start();
+        NetEngine::getInstance()->waitForConnectionResource(10s);
+        ModeScene::gameSceneFactory = betting::gameScene;
+    }
+
+    void TearDown() override {
+        ModeScene::gameSceneFactory = {};
+        testsupport::endNetworkClients();
+        server.stop();
+        eng::MainThreadQueue::instance().clear();
+    }
+
+    // Frames of 1/64 s until `done` holds; real time passes between them for
+    // the connection thread. The limit only stops a broken test.
+    template <typename Done>
+    bool stepUntil(Done done, std::chrono::milliseconds limit = 20s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            world.session.step();
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    // Signs a visitor in through the lobby client, as the sign-in screens do.
+    void signIn() {
+        LobbyEngine* lobby = LobbyEngine::getInstance();
+        lobby->registNetEngine(NetEngine::getInstance());
+        bool done = false;
+        bool accepted = false;
+        lobby->registRegistOrLogonCallback([&](CMD_MB_LogonRsp r) { accepted = r.accepted(); });
+        lobby->registListFinCallback([&] { done = true; });
+        lobby->registDiscCallback([&](ENUM_DISC_REASON) { done = true; });
+        CMD_MB_LogonOtherPlatform req;
+        fillVisitorLogonRequest(req, "car-phone", "car-uuid", "car-machine", 7,
+                                defaultVisitorPasswordDigest());
+        ASSERT_TRUE(lobby->vistorRegist(req, "127.0.0.1", lobbyPort));
+        ASSERT_TRUE(stepUntil([&] { return done; }));
+        ASSERT_TRUE(accepted);
+        lobby->registRegistOrLogonCallback({});
+        lobby->registListFinCallback({});
+        lobby->registDiscCallback({});
+        NetEngine::getInstance()->waitForConnectionResource(10s);
+    }
+
+    // From the lobby hall's car button to the scene's first phase.
+    MirovelScene* enterCarGame() {
+        world.run(ModeScene::createScene());
+        ModeScene* hall = runningLayer<ModeScene>();
+        EXPECT_NE(hall, nullptr);
+        if (hall == nullptr) {
+            return nullptr;
+        }
+        hall->carButtonTo();
+        EXPECT_TRUE(stepUntil([] { return runningLayer<MirovelScene>() != nullptr; }));
+        MirovelScene* scene = runningLayer<MirovelScene>();
+        if (scene != nullptr) {
+            EXPECT_TRUE(stepUntil([scene] { return scene->gameStarted(); }));
+        }
+        return scene;
+    }
+
+    // Moves the room's clock on and steps frames until `done`.
+    template <typename Done>
+    bool advanceRoom(std::chrono::seconds by, Done done) {
+        clock.advance(by);
+        return stepUntil(done);
+    }
+
+    void setGold(int64_t gold) {
+        const uint32_t id = LobbyEngine::getInstance()->getUserId();
+        accounts.update(id, [gold](kovi::server::Account& a) {
+            a.gold = gold;
+            return true;
+        });
+    }
+
+    eng::ManualClock clock{std::chrono::hours(1)};
+    eng::ScopedClock scoped{clock};
+    testsupport::ScreenWorld world;
+    kovi::server::AccountStore accounts;
+    kovi::server::RoomDirectory rooms;
+    std::unique_ptr<kovi::server::GameRoomService> game;
+    std::unique_ptr<kovi::server::LobbyService> lobbyService;
+    // Declared last so that it stops its loop before the services go.
+    kovi::server::Server server;
+    uint16_t gamePort = 0;
+    uint16_t lobbyPort = 0;
+};
+
+}  // namespace bettingtest
