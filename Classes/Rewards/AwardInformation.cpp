@@ -145,10 +145,11 @@ void AwardInformation::SafetyTipsMdifyCloseBtn(eng::Node* reminder) {
 
 void AwardInformation::onGotoModifyPasswordBtn(eng::Node* reminder) {
     if (auto* dialog = AgainSetNewBankPassword::create()) {
-        // The dialog, and the bank it may open, took the lobby callbacks; take
-        // them back once it is gone, unless the details are leaving too.
+        // The dialog took the lobby callbacks; take them back once it is gone,
+        // unless the details are leaving too or it left a bank in its place
+        // (which holds them until it closes).
         dialog->onClosed = [this] {
-            if (isRunning()) {
+            if (isRunning() && getChildByTag(kTagBank) == nullptr) {
                 takeCallbacks();
             }
         };
@@ -165,6 +166,7 @@ void AwardInformation::onBankClosed(long long carriedGold) {
     if (bar != nullptr && carriedGold >= 0) {
         bar->setScoreCreate(carriedGold);
     }
+    takeCallbacks();
 }
 
 void AwardInformation::showPasswordBox() {

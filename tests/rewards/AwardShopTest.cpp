@@ -183,6 +183,14 @@ TEST_F(AwardShop, ABankOpenedOverTheDetailsClosesByItsOwnPathIntoTheShopsBar) {
     ASSERT_TRUE(transportFree());
     EXPECT_EQ(d->getChildByTag(AwardInformation::kTagNewBankPassword), nullptr);
     EXPECT_EQ(SingleClass::singleClass()->bankPassword, "First123");
+    // The bank keeps the lobby's answers while it is open: its refresh is
+    // its own, not a bank password check of the details.
+    auto* bank = dynamic_cast<BankClass*>(d->getChildByTag(BankClass::kTag));
+    ASSERT_NE(bank, nullptr);
+    bank->rershBtn();
+    ASSERT_TRUE(stepUntil([&] { return inputOn(); }));
+    ASSERT_TRUE(transportFree());
+    EXPECT_EQ(d->getChildByTag(AwardInformation::kTagConfirm), nullptr);
 
     // The back key closes the bank by its own close: the typed password is
     // forgotten and the carried gold reaches the shop's bar, not the details.
