@@ -189,8 +189,8 @@ std::vector<Asset> parseList(const std::string& text) {
         for (int id = first; id <= last; ++id) {
             Asset one = a;
             one.path = replaceAll(path, "%d", std::to_string(id));
-            if (auto label = one.options.find("label"); label != one.options.end()) {
-                label->second = replaceAll(label->second, "%d", std::to_string(id));
+            for (auto& [key, value] : one.options) {
+                value = replaceAll(value, "%d", std::to_string(id));
             }
             out.push_back(one);
         }

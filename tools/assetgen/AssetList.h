@@ -7,15 +7,24 @@
 // size     picture/frames: WxH in pixels; sound: duration ("300ms", "2s"); strings: "-"
 // group    picture/frames: colour group; sound: tone in Hz ("660", or "440,550,660" for a
 //          run of notes); strings: "-"
-// path     relative to Resources/, may hold spaces; "%d" (here and in label=) is filled from
-//          ids=A-B
+// path     relative to Resources/, may hold spaces; "%d" (here and in every option) is
+//          filled from ids=A-B
 // options  ids=A-B      one asset per number, every %d replaced by it
 //          grid=CxR     frames: C columns by R rows of equal cells
 //          shape=...    rect (default), round, circle, outline
 //          alpha=N      0-255 opacity of the fill; 0 leaves the picture fully clear
 //          cells=index  frames: each cell shows only its number (digit strips)
-//          label=TEXT   the text drawn on it (default: the file's short name)
+//          label=TEXT   the text drawn on it (none by default)
 //          inset=X,Y,W,H  the shape covers only this rectangle (pixels), the rest stays clear
+//          emoji=HEX[+HEX]  a colour emoji (code points) on a card of the group colour; with
+//                       lit=1 it glows, with dim=1 it is dulled, with look=show it turns
+//          badge=KIND   crest, shield, star or wing: a drawn emblem (size=small: silver
+//                       ring), look=flag or look=car draws it on a flag or a car
+//          chip=N       the N-th chip token, its value the N-th of faces=A,B,...
+//          lamp=1       a lit frame with a glow; table=felt, wood or gradient: a background
+//          look=...     curtain, burst, halo or spinner; frame=N of frames=M animates
+//          word=FILE:KEY  the text from strings/FILE instead of label=
+//          state=none   a "-1" name that is no pressed copy; colour=RRGGBB over the group
 //          from=FILE    strings: "key = text" lines, relative to the list's folder
 //
 // Blank lines and lines starting with '#' are skipped.

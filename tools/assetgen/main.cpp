@@ -1,6 +1,7 @@
-// Draws the placeholder assets of the list into Resources/: pictures with their short name on
-// them, frame strips, generated tones and the string files. Run by hand (the "assets" target);
-// its output is committed so that nobody else needs it.
+// Draws the assets of the list into Resources/: pictures of what they stand for (colour emoji
+// on cards, drawn badges, chips, lamps, tables, buttons with their word), frame strips,
+// generated tones and the string files. Run by hand (the "assets" target); its output is
+// committed so that nobody else needs it. With --debug every picture carries its name.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +25,7 @@
 #include <vorbis/vorbisenc.h>
 #endif
 
+#include "Art.h"
 #include "AssetList.h"
 #include "engine/Dictionary.h"
 
@@ -32,18 +35,9 @@ namespace {
 
 constexpr int kSampleRate = 22050;
 
-struct Colour {
-    Uint8 r, g, b;
-};
-
-Colour scaled(Colour c, double f) {
-    auto s = [f](Uint8 v) { return static_cast<Uint8>(std::clamp(v * f, 0.0, 255.0)); };
-    return {s(c.r), s(c.g), s(c.b)};
-}
-
 // A stable colour per group: the same group looks the same on every run.
-Colour groupColour(const std::string& group) {
-    static const Colour palette[] = {
+art::Rgb groupColour(const std::string& group) {
+    static const art::Rgb palette[] = {
         {52, 101, 164}, {78, 154, 6},   {196, 160, 0},  {204, 0, 0},
         {117, 80, 123}, {206, 92, 0},   {6, 152, 154},  {143, 89, 2},
         {85, 87, 83},   {32, 74, 135},  {164, 0, 0},    {92, 53, 102},
@@ -56,71 +50,64 @@ Colour groupColour(const std::string& group) {
     return palette[h % std::size(palette)];
 }
 
-// Pressed pictures are darker, disabled ones grey, so that a button's states tell apart.
-Colour stateColour(const assets::Asset& a) {
-    const Colour base = groupColour(a.group);
-    const std::string stem = a.label();
-    auto endsWith = [&stem](const std::string& tail) {
-        return stem.size() >= tail.size() &&
-               stem.compare(stem.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    if (endsWith("-2")) {
-        return {128, 128, 128};
+// colour=RRGGBB in the list overrides the group's colour.
+art::Rgb pictureColour(const assets::Asset& a) {
+    const std::string hex = a.option("colour");
+    if (hex.size() == 6) {
+        const unsigned long v = std::stoul(hex, nullptr, 16);
+        return art::rgb(static_cast<Uint8>(v >> 16), static_cast<Uint8>(v >> 8),
+                        static_cast<Uint8>(v));
     }
-    if (endsWith("-1") || stem.find("elected") != std::string::npos) {
-        return scaled(base, 0.6);
-    }
-    return base;
+    return groupColour(a.group);
 }
 
-std::string findCjkFont() {
-    FcInit();
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
+std::string stem(const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    return name.substr(0, name.find_last_of('.'));
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A button's pressed picture ("-1", "Selected") is its normal one darker, its disabled one
+// ("-2") the normal one without colour; state=none keeps a picture whose name only looks so.
+enum class State { Normal, Pressed, Greyed };
+
+State stateOf(const assets::Asset& a) {
+    if (a.option("state") == "none") {
+        return State::Normal;
+    }
+    const std::string s = stem(a.path);
+    if (endsWith(s, "-2")) {
+        return State::Greyed;
+    }
+    if (endsWith(s, "-1") || s.find("elected") != std::string::npos) {
+        return State::Pressed;
+    }
+    return State::Normal;
+}
+
+std::string findFont(const char* family) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     std::string file;
     FcChar8* path = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+    FcChar8* name = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+        FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
+        std::strcmp(reinterpret_cast<const char*>(name), family) == 0) {
         file = reinterpret_cast<const char*>(path);
     }
     if (match) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
-    if (file.empty()) {
-        throw std::runtime_error("no font found through fontconfig");
-    }
     return file;
 }
-
-class Fonts {
-public:
-    explicit Fonts(std::string file) : file_(std::move(file)) {}
-    ~Fonts() {
-        for (auto& [size, font] : fonts_) {
-            TTF_CloseFont(font);
-        }
-    }
-    Fonts(const Fonts&) = delete;
-    Fonts& operator=(const Fonts&) = delete;
-
-    TTF_Font* at(int size) {
-        auto& font = fonts_[size];
-        if (!font) {
-            font = TTF_OpenFont(file_.c_str(), size);
-            if (!font) {
-                throw std::runtime_error("cannot open " + file_ + ": " + TTF_GetError());
-            }
-        }
-        return font;
-    }
-
-private:
-    std::string file_;
-    std::map<int, TTF_Font*> fonts_;
-};
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
@@ -132,104 +119,6 @@ SurfacePtr newSurface(int w, int h) {
     }
     SDL_FillRect(s.get(), nullptr, 0);
     return s;
-}
-
-// Is (x, y) inside the shape filling a w x h cell? Also tells whether it is on the rim.
-bool inShape(const std::string& shape, int x, int y, int w, int h, bool& rim) {
-    const int border = std::max(1, std::min({w, h}) / 24);
-    if (shape == "circle") {
-        const double rx = w / 2.0, ry = h / 2.0;
-        const double dx = (x + 0.5 - rx) / rx, dy = (y + 0.5 - ry) / ry;
-        const double d = dx * dx + dy * dy;
-        const double inner = 1.0 - 2.0 * border / std::min(rx, ry);
-        rim = d > inner * inner;
-        return d <= 1.0;
-    }
-    int radius = 0;
-    if (shape == "round") {
-        radius = std::min(w, h) / 4;
-    }
-    int cx = x, cy = y;
-    cx = std::clamp(cx, radius, w - 1 - radius);
-    cy = std::clamp(cy, radius, h - 1 - radius);
-    const double dist = std::hypot(x - cx, y - cy);
-    if (dist > radius) {
-        return false;
-    }
-    const bool edge = x < border || y < border || x >= w - border || y >= h - border;
-    rim = edge || dist > radius - border;
-    return true;
-}
-
-void drawShape(SDL_Surface* s, const SDL_Rect& cell, const std::string& shape, Colour fill,
-               Uint8 alpha) {
-    const Colour rimColour = scaled(fill, 0.45);
-    const bool outline = shape == "outline";
-    auto* pixels = static_cast<Uint8*>(s->pixels);
-    for (int y = 0; y < cell.h; ++y) {
-        for (int x = 0; x < cell.w; ++x) {
-            bool rim = false;
-            if (!inShape(outline ? "rect" : shape, x, y, cell.w, cell.h, rim)) {
-                continue;
-            }
-            if (outline && !rim) {
-                continue;
-            }
-            const Colour c = rim ? rimColour : fill;
-            Uint8* p = pixels + (cell.y + y) * s->pitch + (cell.x + x) * 4;
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = rim ? std::max<Uint8>(alpha, 200) : alpha;
-        }
-    }
-}
-
-// Backgrounds, boxes and fields hold other pictures and text on the screens,
-// so their file name goes small into the top-left corner instead of the
-// middle; a label chosen in the list is meant to be read and stays centred.
-bool isContainer(const SDL_Rect& cell) {
-    return (cell.w >= 160 && cell.h >= 100) || cell.w >= 4 * cell.h;
-}
-
-// The text white on a dark outline: as large as fits and centred, or small in
-// the corner of a container.
-void drawLabel(SDL_Surface* s, const SDL_Rect& cell, const std::string& text, bool chosen,
-               Fonts& fonts) {
-    if (text.empty()) {
-        return;
-    }
-    const bool corner = !chosen && isContainer(cell);
-    int size = corner ? std::clamp(cell.h / 5, 6, 12) : std::clamp(cell.h * 2 / 5, 6, 28);
-    int tw = 0, th = 0;
-    for (;; --size) {
-        TTF_SizeUTF8(fonts.at(size), text.c_str(), &tw, &th);
-        if ((tw <= cell.w - 4 && th <= cell.h) || size <= 6) {
-            break;
-        }
-    }
-    if (cell.h < 8) {
-        return;  // too small to read; the colour alone tells it
-    }
-    TTF_Font* font = fonts.at(size);
-    const int outline = size >= 12 ? 2 : 1;
-    TTF_SetFontOutline(font, outline);
-    SurfacePtr back(TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{0, 0, 0, 255}),
-                    SDL_FreeSurface);
-    TTF_SetFontOutline(font, 0);
-    SurfacePtr front(TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}),
-                     SDL_FreeSurface);
-    if (!back || !front) {
-        throw std::runtime_error(std::string("cannot draw text: ") + TTF_GetError());
-    }
-    SDL_SetClipRect(s, &cell);
-    SDL_Rect at =
-        corner ? SDL_Rect{cell.x + 6, cell.y + 4, 0, 0}
-               : SDL_Rect{cell.x + (cell.w - back->w) / 2, cell.y + (cell.h - back->h) / 2, 0, 0};
-    SDL_BlitSurface(back.get(), nullptr, s, &at);
-    at = {at.x + outline, at.y + outline, 0, 0};
-    SDL_BlitSurface(front.get(), nullptr, s, &at);
-    SDL_SetClipRect(s, nullptr);
 }
 
 bool hasExtension(const std::string& path, const std::string& ext) {
@@ -246,17 +135,6 @@ void savePicture(SDL_Surface* s, const fs::path& file) {
     }
 }
 
-// Frames carry their number; a digit strip (cells=index) shows only the number.
-std::string cellLabel(const assets::Asset& a, int i, int frames) {
-    if (frames == 1) {
-        return a.label();
-    }
-    if (a.option("cells") == "index") {
-        return std::to_string(i);
-    }
-    return a.label() + " " + std::to_string(i);
-}
-
 // inset=X,Y,W,H draws the shape only there and leaves the rest of the picture clear.
 SDL_Rect insetRect(const assets::Asset& a) {
     const std::string inset = a.option("inset");
@@ -271,25 +149,163 @@ SDL_Rect insetRect(const assets::Asset& a) {
     return r;
 }
 
-void makePicture(const assets::Asset& a, const fs::path& file, Fonts& fonts) {
+int intOption(const assets::Asset& a, const std::string& key, int fallback) {
+    const std::string v = a.option(key);
+    try {
+        return v.empty() ? fallback : std::stoi(v);
+    } catch (const std::exception&) {
+        throw std::runtime_error("line " + std::to_string(a.line) + ": bad " + key + "=" + v);
+    }
+}
+
+// The n-th (0-based) of a comma list.
+std::string nth(const std::string& list, int n) {
+    size_t at = 0;
+    for (int i = 0; i < n && at != std::string::npos; ++i) {
+        at = list.find(',', at);
+        at = at == std::string::npos ? at : at + 1;
+    }
+    if (at == std::string::npos) {
+        return "";
+    }
+    return list.substr(at, list.find(',', at) - at);
+}
+
+// The text on a picture: word=FILE:KEY from a string file, else label=; the file name
+// itself only in the debug mode's corner tag.
+class Words {
+public:
+    explicit Words(fs::path dir) : dir_(std::move(dir)) {}
+    std::string of(const assets::Asset& a) {
+        const std::string word = a.option("word");
+        if (word.empty()) {
+            return a.option("label");
+        }
+        const auto colon = word.find(':');
+        const std::string file = word.substr(0, colon);
+        auto& entries = files_[file];
+        if (entries.empty()) {
+            entries = assets::loadStrings((dir_ / "strings" / file).string());
+        }
+        for (const auto& e : entries) {
+            if (colon != std::string::npos && e.key == word.substr(colon + 1)) {
+                return e.text;
+            }
+        }
+        throw std::runtime_error("line " + std::to_string(a.line) + ": no text " + word);
+    }
+
+private:
+    fs::path dir_;
+    std::map<std::string, std::vector<assets::Entry>> files_;
+};
+
+// A busy spinner frame: twelve dots, the lit one going round.
+void spinnerFrame(art::Canvas& c, art::Rgb colour, int frame, int frames) {
+    const double cx = c.width() / 2.0, cy = c.height() / 2.0, r = std::min(cx, cy) * 0.72;
+    for (int k = 0; k < 12; ++k) {
+        const double a = k * std::numbers::pi / 6;
+        const int age = ((frame * 12 / frames) - k + 24) % 12;
+        const double light = 1.0 - age / 12.0;
+        c.fill(art::circle(cx + std::sin(a) * r, cy - std::cos(a) * r, r * (0.1 + 0.07 * light)),
+               art::flat(art::shade(colour, 1.0 + light)), 0.3 + 0.7 * light);
+    }
+}
+
+// One picture or one frame of a sheet: what it shows follows its options.
+void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art::Type& type,
+              const std::string& caption) {
+    const art::Rgb colour = pictureColour(a);
     const bool jpeg = hasExtension(a.path, ".jpg");
-    // A JPEG keeps no transparency, so its whole area is painted.
-    const Uint8 alpha = jpeg ? 255 : static_cast<Uint8>(std::stoi(a.option("alpha", "255")));
     const std::string shape = jpeg ? "rect" : a.option("shape", "rect");
+    const double alpha = jpeg ? 1.0 : intOption(a, "alpha", 255) / 255.0;
+    // Animations: the frames of a sheet, or frame=N of frames=M of a numbered series.
+    const int step = frames > 1 ? frame : intOption(a, "frame", 1) - 1;
+    const int steps = frames > 1 ? frames : intOption(a, "frames", 1);
+    const double phase = steps > 1 ? static_cast<double>(step) / steps : 0;
+    const double through = steps > 1 ? static_cast<double>(step) / (steps - 1) : 0;
+    const std::string emoji = a.option("emoji");
+    if (!a.option("table").empty()) {
+        art::table(c, a.option("table"), colour);
+        if (!emoji.empty()) {
+            const double side = std::min(c.width(), c.height()) * 0.55;
+            art::emoji(c, type, emoji, {(c.width() - side) / 2, (c.height() - side) / 2 - side * 0.1, side, side});
+        }
+        if (!caption.empty()) {
+            art::text(c, type, caption, {0, c.height() * 0.72, static_cast<double>(c.width()), c.height() * 0.14},
+                      static_cast<int>(c.height() * 0.1));
+        }
+    } else if (!a.option("chip").empty()) {
+        const int index = intOption(a, "chip", 1) - 1;
+        art::chip(c, type, index, nth(a.option("faces"), index));
+    } else if (!a.option("badge").empty()) {
+        const std::string kind = a.option("badge");
+        if (a.option("look") == "flag") {
+            art::flag(c, kind, phase);
+        } else if (a.option("look") == "car") {
+            art::car(c, kind, phase);
+        } else if (a.option("look") == "icon") {
+            art::panel(c, shape, colour, alpha);
+            art::badge(c, kind, c.width() / 2.0, c.height() / 2.0, c.width() * 0.3,
+                       a.option("size") != "small");
+        } else {
+            art::badgeCard(c, type, kind, colour, a.option("size") != "small", caption);
+        }
+    } else if (!emoji.empty() && a.option("look") == "show") {
+        art::show(c, type, emoji, colour, phase);
+    } else if (!emoji.empty()) {
+        art::emojiCard(c, type, shape, emoji, colour, caption, a.option("lit") == "1",
+                       a.option("dim") == "1");
+    } else if (!a.option("lamp").empty()) {
+        art::lamp(c, colour);
+    } else if (a.option("look") == "curtain") {
+        art::curtain(c, through);
+        c.scale(1, 1, alpha);
+    } else if (a.option("look") == "burst") {
+        art::burst(c, colour, through);
+    } else if (a.option("look") == "halo") {
+        art::halo(c, colour);
+        c.scale(1, 1, alpha);
+    } else if (a.option("look") == "spinner") {
+        spinnerFrame(c, colour, step, steps);
+    } else if (a.option("cells") == "index") {
+        art::text(c, type, std::to_string(frame), {0, 0, static_cast<double>(c.width()), static_cast<double>(c.height())},
+                  c.height(), {255, 226, 120});
+    } else {
+        art::panel(c, shape, frames > 1 ? art::shade(colour, 0.75 + 0.5 * frame / (frames - 1)) : colour, alpha);
+        art::text(c, type, caption, {2, 0, c.width() - 4.0, static_cast<double>(c.height())},
+                  std::clamp(c.height() * 2 / 5, 6, 28));
+    }
+}
+
+void makePicture(const assets::Asset& a, const fs::path& file, art::Type& type, Words& words,
+                 bool debug) {
     SurfacePtr s = newSurface(a.width, a.height);
-    const Colour colour = stateColour(a);
+    const bool jpeg = hasExtension(a.path, ".jpg");
     const int cw = a.width / a.cols, ch = a.height / a.rows;
     const int frames = a.cols * a.rows;
+    const std::string caption = words.of(a);
     for (int i = 0; i < frames; ++i) {
         const SDL_Rect cell =
             frames == 1 ? insetRect(a) : SDL_Rect{i % a.cols * cw, i / a.cols * ch, cw, ch};
-        // Neighbouring frames get slightly different shades, so the animation shows.
-        const Colour c = frames > 1 ? scaled(colour, 0.75 + 0.5 * i / (frames - 1)) : colour;
-        if (alpha == 0) {
-            continue;  // a clear picture: touch areas and invisible tracks
+        art::Canvas c(cell.w, cell.h);
+        if (a.option("alpha") != "0") {  // a clear picture: touch areas and invisible tracks
+            drawCell(c, a, i, frames, type, caption);
         }
-        drawShape(s.get(), cell, shape, c, alpha);
-        drawLabel(s.get(), cell, cellLabel(a, i, frames), !a.option("label").empty(), fonts);
+        switch (stateOf(a)) {
+            case State::Pressed:
+                c.scale(0.7, 1);
+                break;
+            case State::Greyed:
+                c.scale(0.85, 0, 0.85);
+                break;
+            case State::Normal:
+                break;
+        }
+        if (debug) {
+            art::nameTag(c, type, frames == 1 ? stem(a.path) : stem(a.path) + " " + std::to_string(i));
+        }
+        c.store(s.get(), cell.x, cell.y, jpeg);
     }
     savePicture(s.get(), file);
 }
@@ -443,27 +459,38 @@ void makeStrings(const assets::Asset& a, const fs::path& listDir, const fs::path
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: assetgen LIST OUTDIR [PATH-PREFIX]\n");
+    std::fprintf(stderr, "usage: assetgen [--debug] LIST OUTDIR [PATH-PREFIX]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool debug = !args.empty() && args[0] == "--debug";
+    if (debug) {
+        args.erase(args.begin());
+    }
+    if (args.size() < 2 || args.size() > 3) {
         return usage();
     }
-    const fs::path listFile = argv[1];
-    const fs::path outDir = argv[2];
-    const std::string prefix = argc == 4 ? argv[3] : "";
+    const fs::path listFile = args[0];
+    const fs::path outDir = args[1];
+    const std::string prefix = args.size() == 3 ? args[2] : "";
     try {
         const auto list = assets::loadList(listFile.string());
         if (TTF_Init() != 0) {
             throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
         }
+        FcInit();
+        const std::string textFont = findFont("WenQuanYi Micro Hei");
+        if (textFont.empty()) {
+            throw std::runtime_error("no WenQuanYi Micro Hei font (fonts-wqy-microhei)");
+        }
         int made = 0;
         {
-            Fonts fonts(findCjkFont());
+            art::Type type(textFont, findFont("Noto Color Emoji"));
+            Words words(listFile.parent_path());
             for (const auto& a : list) {
                 if (a.path.rfind(prefix, 0) != 0) {
                     continue;
@@ -473,7 +500,7 @@ int main(int argc, char** argv) {
                 switch (a.kind) {
                     case assets::Kind::Picture:
                     case assets::Kind::Frames:
-                        makePicture(a, file, fonts);
+                        makePicture(a, file, type, words, debug);
                         break;
                     case assets::Kind::Sound:
                         makeSound(a, file);
