@@ -163,7 +163,8 @@ void panel(Canvas& c, const std::string& shape, Rgb colour, double alpha) {
     const double w = c.width(), h = c.height();
     if (shape == "outline") {
         const double width = std::max(2.0, std::min(w, h) / 16);
-        const Shape frame = ring(roundRect(width / 2, width / 2, w - width, h - width, width), width);
+        const Shape frame =
+            ring(roundRect(width / 2, width / 2, w - width, h - width, width), width);
         c.fill(frame, vertical(shade(colour, 1.4), shade(colour, 0.8), 0, h), alpha);
         return;
     }
@@ -202,7 +203,9 @@ void emojiCard(Canvas& c, Type& type, const std::string& shape, const std::strin
              static_cast<int>(band));
         art.h -= band * 0.9;
     }
-    emoji(c, type, codes, art, caption.empty() ? 0.86 : 0.92, dim ? 0.75 : 1, dim ? 0.55 : 1);
+    if (!codes.empty()) {
+        emoji(c, type, codes, art, caption.empty() ? 0.86 : 0.92, dim ? 0.75 : 1, dim ? 0.55 : 1);
+    }
 }
 
 void show(Canvas& c, Type& type, const std::string& codes, Rgb colour, double phase) {
@@ -215,10 +218,10 @@ void show(Canvas& c, Type& type, const std::string& codes, Rgb colour, double ph
         const double sector = std::fmod(a + 8 * kPi, kPi / 6) - kPi / 12;
         return std::abs(sector) * std::hypot(x - cx, y - cy) - 0.12 * std::hypot(x - cx, y - cy);
     };
-    c.fill(meet(rays, circle(cx, cy, std::min(w, h) * 0.55)),
-           radial(shade(colour, 1.8), colour, cx, cy, std::min(w, h) * 0.55), 0.55);
-    c.glow(circle(cx, cy, std::min(w, h) * 0.22), {255, 245, 200}, std::min(w, h) * 0.25, 0.7,
-           std::min(w, h) * 0.22);
+    c.fill(meet(rays, circle(cx, cy, std::min(w, h) * 0.55)), flat(shade(colour, 1.5)), 0.5);
+    // A flat light behind it (a soft glow would double the file).
+    c.fill(circle(cx, cy, std::min(w, h) * 0.36), flat({255, 245, 200}), 0.35);
+    c.fill(circle(cx, cy, std::min(w, h) * 0.26), flat({255, 250, 225}), 0.4);
     const double bob = std::sin(phase * 2 * kPi) * h * 0.04;
     const double size = 0.78 + 0.06 * std::sin(phase * 4 * kPi);
     emoji(c, type, codes, {0, bob, w, h}, size);
@@ -256,7 +259,7 @@ Shape emblemShape(const std::string& kind, double cx, double cy, double s) {
         // Two wings, each with four feather tips, about a small round body.
         const std::vector<Point> half = {{0.1, -0.25}, {0.5, -0.62}, {1.05, -0.78}, {0.98, -0.42},
                                          {0.8, -0.36}, {0.9, -0.12}, {0.66, -0.08}, {0.72, 0.16},
-                                         {0.48, 0.12}, {0.5, 0.38},  {0.28, 0.28}, {0.1, 0.3}};
+                                         {0.48, 0.12}, {0.5, 0.38},  {0.28, 0.28},  {0.1, 0.3}};
         std::vector<Point> right, left;
         for (const auto& p : half) {
             right.push_back(pt(p.x, p.y));
@@ -290,7 +293,8 @@ void badge(Canvas& c, const std::string& kind, double cx, double cy, double s, b
     c.fill(meet(grow(shape, -s * 0.12), ellipse(cx, cy - s * 0.55, s * 1.2, s * 0.55)),
            flat({255, 255, 255}), 0.3);
     const Rgb rim = big ? kGold : kSilver;
-    c.fill(ring(shape, std::max(1.5, s * 0.12)), vertical(shade(rim, 1.2), shade(rim, 0.7), cy - s, cy + s));
+    c.fill(ring(shape, std::max(1.5, s * 0.12)),
+           vertical(shade(rim, 1.2), shade(rim, 0.7), cy - s, cy + s));
 }
 
 void badgeCard(Canvas& c, Type& type, const std::string& kind, Rgb colour, bool big,
@@ -314,15 +318,16 @@ void flag(Canvas& c, const std::string& kind, double phase) {
     const double x0 = w * 0.12, x1 = w * 0.94, y0 = h * 0.12, y1 = h * 0.72;
     const double amp = h * 0.05;
     auto wave = [=](double x) {
-        return amp * std::sin((x - x0) / (x1 - x0) * 2.2 * kPi - phase * 2 * kPi) *
-               (x - x0) / (x1 - x0);
+        return amp * std::sin((x - x0) / (x1 - x0) * 2.2 * kPi - phase * 2 * kPi) * (x - x0) /
+               (x1 - x0);
     };
     // The pole, then the cloth bent by the wave, its folds shaded by the slope.
     c.fill(roundRect(x0 - w * 0.04, y0 - h * 0.06, w * 0.035, h * 0.86, w * 0.015),
            vertical({230, 230, 235}, {120, 120, 130}, 0, h));
     c.fill(circle(x0 - w * 0.022, y0 - h * 0.07, w * 0.03), flat(kGold));
     const Shape cloth = [=](double x, double y) {
-        const double dx = std::max(x0 - x, x - x1), dy = std::max(y0 - (y - wave(x)), (y - wave(x)) - y1);
+        const double dx = std::max(x0 - x, x - x1),
+                     dy = std::max(y0 - (y - wave(x)), (y - wave(x)) - y1);
         return std::max(dx, dy);
     };
     const Rgb colour = emblemColour(kind);
@@ -348,23 +353,32 @@ void car(Canvas& c, const std::string& kind, double phase) {
         c.fill(roundRect(w * 0.02, y, len, h * 0.025, h * 0.012), flat({255, 255, 255}), 0.5);
     }
     const Shape body = unite(roundRect(w * 0.12, base - h * 0.3, w * 0.8, h * 0.24, h * 0.1),
-                             polygon({{w * 0.3, base - h * 0.28}, {w * 0.4, base - h * 0.55},
-                                      {w * 0.66, base - h * 0.55}, {w * 0.78, base - h * 0.28}}));
-    c.shadow(roundRect(w * 0.12, base - h * 0.02, w * 0.8, h * 0.06, h * 0.03), 0, 0, h * 0.05, 0.4);
+                             polygon({{w * 0.3, base - h * 0.28},
+                                      {w * 0.4, base - h * 0.55},
+                                      {w * 0.66, base - h * 0.55},
+                                      {w * 0.78, base - h * 0.28}}));
+    c.shadow(roundRect(w * 0.12, base - h * 0.02, w * 0.8, h * 0.06, h * 0.03), 0, 0, h * 0.05,
+             0.4);
     c.fill(body, vertical(shade(colour, 1.3), shade(colour, 0.7), base - h * 0.55, base));
     c.fill(ring(body, 1.5), flat(shade(colour, 0.4)));
-    const Shape glass = unite(polygon({{w * 0.35, base - h * 0.3}, {w * 0.42, base - h * 0.5},
-                                       {w * 0.52, base - h * 0.5}, {w * 0.52, base - h * 0.3}}),
-                              polygon({{w * 0.55, base - h * 0.3}, {w * 0.55, base - h * 0.5},
-                                       {w * 0.645, base - h * 0.5}, {w * 0.73, base - h * 0.3}}));
+    const Shape glass = unite(polygon({{w * 0.35, base - h * 0.3},
+                                       {w * 0.42, base - h * 0.5},
+                                       {w * 0.52, base - h * 0.5},
+                                       {w * 0.52, base - h * 0.3}}),
+                              polygon({{w * 0.55, base - h * 0.3},
+                                       {w * 0.55, base - h * 0.5},
+                                       {w * 0.645, base - h * 0.5},
+                                       {w * 0.73, base - h * 0.3}}));
     c.fill(glass, vertical({210, 236, 250}, {120, 170, 210}, base - h * 0.5, base - h * 0.3));
-    c.fill(roundRect(w * 0.87, base - h * 0.24, w * 0.05, h * 0.06, h * 0.02), flat({255, 240, 170}));
+    c.fill(roundRect(w * 0.87, base - h * 0.24, w * 0.05, h * 0.06, h * 0.02),
+           flat({255, 240, 170}));
     c.fill(circle(w * 0.52, base - h * 0.17, h * 0.11), flat({250, 250, 250}));
     badge(c, kind, w * 0.52, base - h * 0.17, h * 0.08, true);
     for (double wx : {w * 0.3, w * 0.75}) {
         const double r = h * 0.12;
         c.fill(circle(wx, base, r), flat({30, 30, 34}));
-        c.fill(circle(wx, base, r * 0.55), radial({220, 220, 228}, {130, 130, 140}, wx, base, r * 0.55));
+        c.fill(circle(wx, base, r * 0.55),
+               radial({220, 220, 228}, {130, 130, 140}, wx, base, r * 0.55));
         // Spokes turn with the frames.
         for (int k = 0; k < 5; ++k) {
             const double a = phase * 2 * kPi + k * 2 * kPi / 5;
@@ -372,7 +386,8 @@ void car(Canvas& c, const std::string& kind, double phase) {
             c.fill(
                 [=](double x, double y) {
                     const double ex = p.x - wx, ey = p.y - base;
-                    const double t = std::clamp(((x - wx) * ex + (y - base) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+                    const double t = std::clamp(
+                        ((x - wx) * ex + (y - base) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
                     return std::hypot(x - wx - ex * t, y - base - ey * t) - r * 0.07;
                 },
                 flat({70, 70, 80}));
@@ -382,7 +397,7 @@ void car(Canvas& c, const std::string& kind, double phase) {
 
 void chip(Canvas& c, Type& type, int index, const std::string& value) {
     static const Rgb kColours[] = {
-        {236, 236, 240}, {214, 48, 49},  {39, 174, 96}, {41, 128, 220},
+        {236, 236, 240}, {214, 48, 49},  {39, 174, 96},  {41, 128, 220},
         {52, 52, 60},    {142, 68, 173}, {230, 126, 34}, {222, 180, 40},
     };
     const Rgb colour = kColours[static_cast<size_t>(index) % std::size(kColours)];
@@ -405,10 +420,11 @@ void chip(Canvas& c, Type& type, int index, const std::string& value) {
                flat(insert), 0.95);
     }
     c.fill(ring(circle(cx, cy, r * 0.72), std::max(1.0, r * 0.06)), flat(insert), 0.8);
-    c.fill(circle(cx, cy, r * 0.68), radial(shade(colour, 1.2), shade(colour, 0.9), cx, cy - r * 0.2, r * 0.7));
+    c.fill(circle(cx, cy, r * 0.68),
+           radial(shade(colour, 1.2), shade(colour, 0.9), cx, cy - r * 0.2, r * 0.7));
     c.fill(ring(disc, 1.2), flat(shade(colour, 0.5)));
-    text(c, type, value, {cx - r * 0.78, cy - r * 0.5, r * 1.56, r * 1.0}, static_cast<int>(r * 0.66),
-         light ? Rgb{255, 250, 220} : Rgb{255, 255, 255});
+    text(c, type, value, {cx - r * 0.78, cy - r * 0.5, r * 1.56, r * 1.0},
+         static_cast<int>(r * 0.66), light ? Rgb{255, 250, 220} : Rgb{255, 255, 255});
 }
 
 void lamp(Canvas& c, Rgb colour) {
@@ -432,7 +448,9 @@ void table(Canvas& c, const std::string& style, Rgb colour) {
     const Rgb wood{120, 72, 36};
     const auto grain = [=](double x, double y) {
         const double stripe = std::sin(y * 0.9 + std::sin(x * 0.02) * 4) * 0.5 + 0.5;
-        return shade(wood, 0.8 + 0.3 * stripe + 0.06 * (hash(static_cast<int>(x), static_cast<int>(y / 3), 7) - 0.5));
+        return shade(wood,
+                     0.8 + 0.3 * stripe +
+                         0.06 * (hash(static_cast<int>(x), static_cast<int>(y / 3), 7) - 0.5));
     };
     if (style == "wood") {
         c.fill(all, grain);
@@ -443,7 +461,8 @@ void table(Canvas& c, const std::string& style, Rgb colour) {
     c.fill(all, grain);
     const Shape cloth = roundRect(rim, rim, w - 2 * rim, h - 2 * rim, rim * 1.5);
     c.shadow(cloth, 0, 0, rim * 0.6, 0.6);
-    c.fill(cloth, radial(shade(colour, 1.35), shade(colour, 0.55), w / 2, h * 0.45, std::hypot(w, h) * 0.55));
+    c.fill(cloth, radial(shade(colour, 1.35), shade(colour, 0.55), w / 2, h * 0.45,
+                         std::hypot(w, h) * 0.55));
     c.fill(ring(grow(cloth, -rim * 0.5), 1.5), flat(kGold), 0.55);
 }
 
@@ -456,14 +475,16 @@ void curtain(Canvas& c, double open) {
     };
     c.fill(roundRect(-10, -10, half + 10, h + 20, 8), folds);
     c.fill(roundRect(w - half, -10, half + 10, h + 20, 8), folds);
-    c.fill(roundRect(-1, -1, w + 2, h * 0.1, 2), vertical({240, 190, 80}, {170, 110, 30}, 0, h * 0.1));
+    c.fill(roundRect(-1, -1, w + 2, h * 0.1, 2),
+           vertical({240, 190, 80}, {170, 110, 30}, 0, h * 0.1));
 }
 
 void burst(Canvas& c, Rgb colour, double phase) {
     const double w = c.width(), h = c.height();
     const double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2;
     const double fade = 1 - phase * 0.8;
-    c.glow(circle(cx, cy, r * 0.15 * (1 - phase)), shade(colour, 1.6), r * (0.3 + 0.5 * phase), 0.8 * fade);
+    c.glow(circle(cx, cy, r * 0.15 * (1 - phase)), shade(colour, 1.6), r * (0.3 + 0.5 * phase),
+           0.8 * fade);
     for (int k = 0; k < 8; ++k) {
         const double a = k * kPi / 4 + phase * kPi / 4;
         const double d = r * (0.15 + 0.65 * phase);
@@ -481,7 +502,9 @@ void halo(Canvas& c, Rgb colour) {
         const double sector = std::remainder(a, kPi / 8);
         return (std::abs(sector) - 0.06) * std::hypot(x - cx, y - cy);
     };
-    c.fill(meet(rays, circle(cx, cy, r)), radial(shade(colour, 1.8), {0, 0, 0}, cx, cy, r), 0.6);
+    for (double k : {1.0, 0.8, 0.6, 0.4}) {
+        c.fill(meet(rays, circle(cx, cy, r * k)), flat(shade(colour, 1.6)), 0.2);
+    }
     c.glow(circle(cx, cy, r * 0.3), shade(colour, 1.8), r * 0.7, 0.8, r * 0.3);
 }
 

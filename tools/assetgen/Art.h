@@ -37,7 +37,8 @@ struct Box {
 
 // White text with a dark outline, as large as fits `box` (at most `size` pixels high),
 // centred in it.
-void text(Canvas& c, Type& type, const std::string& s, Box box, int size, Rgb colour = {255, 255, 255});
+void text(Canvas& c, Type& type, const std::string& s, Box box, int size,
+          Rgb colour = {255, 255, 255});
 // Small dark-on-light name in the top-left corner (the generator's debug mode).
 void nameTag(Canvas& c, Type& type, const std::string& s);
 

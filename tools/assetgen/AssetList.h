@@ -17,7 +17,8 @@
 //          label=TEXT   the text drawn on it (none by default)
 //          inset=X,Y,W,H  the shape covers only this rectangle (pixels), the rest stays clear
 //          emoji=HEX[+HEX]  a colour emoji (code points) on a card of the group colour; with
-//                       lit=1 it glows, with dim=1 it is dulled, with look=show it turns
+//                       lit=1 it glows, with dim=1 it is dulled, with look=show it turns;
+//                       emoji=A,B,... with pick=N takes the N-th, round after round
 //          badge=KIND   crest, shield, star or wing: a drawn emblem (size=small: silver
 //                       ring), look=flag or look=car draws it on a flag or a car
 //          chip=N       the N-th chip token, its value the N-th of faces=A,B,...

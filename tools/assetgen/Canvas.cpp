@@ -115,9 +115,7 @@ Shape grow(Shape s, double by) {
 }
 
 Shape ring(Shape s, double width) {
-    return [s = std::move(s), width](double x, double y) {
-        return std::abs(s(x, y)) - width / 2;
-    };
+    return [s = std::move(s), width](double x, double y) { return std::abs(s(x, y)) - width / 2; };
 }
 
 Paint flat(Rgb c) {
@@ -203,9 +201,11 @@ void Canvas::draw(SDL_Surface* src, double x0, double y0, double w, double h, do
             const double ax = (x - x0) * sx, bx = (x + 1 - x0) * sx;
             const double ay = (y - y0) * sy, by = (y + 1 - y0) * sy;
             double r = 0, g = 0, b = 0, a = 0, area = 0;
-            for (int v = std::max(0, static_cast<int>(ay)); v < std::min(s->h, static_cast<int>(std::ceil(by))); ++v) {
+            for (int v = std::max(0, static_cast<int>(ay));
+                 v < std::min(s->h, static_cast<int>(std::ceil(by))); ++v) {
                 const double wy = std::min<double>(v + 1, by) - std::max<double>(v, ay);
-                for (int u = std::max(0, static_cast<int>(ax)); u < std::min(s->w, static_cast<int>(std::ceil(bx))); ++u) {
+                for (int u = std::max(0, static_cast<int>(ax));
+                     u < std::min(s->w, static_cast<int>(std::ceil(bx))); ++u) {
                     const double wx = std::min<double>(u + 1, bx) - std::max<double>(u, ax);
                     const Uint8* p = in + v * s->pitch + u * 4;
                     const double pa = p[3] / 255.0 * wx * wy;

@@ -33,9 +33,9 @@ Shape polygon(std::vector<Point> points);
 // A star of `points` tips between radius `outer` and `inner`, the first tip straight up.
 Shape star(double cx, double cy, double outer, double inner, int points);
 Shape unite(Shape a, Shape b);
-Shape cut(Shape a, Shape b);   // a without b
-Shape meet(Shape a, Shape b);  // where both are
-Shape grow(Shape s, double by);  // outwards by `by` pixels (negative shrinks)
+Shape cut(Shape a, Shape b);        // a without b
+Shape meet(Shape a, Shape b);       // where both are
+Shape grow(Shape s, double by);     // outwards by `by` pixels (negative shrinks)
 Shape ring(Shape s, double width);  // a band of `width` centred on the edge
 
 Paint flat(Rgb c);

@@ -215,7 +215,6 @@ void spinnerFrame(art::Canvas& c, art::Rgb colour, int frame, int frames) {
 // One picture or one frame of a sheet: what it shows follows its options.
 void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art::Type& type,
               const std::string& caption) {
-    const art::Rgb colour = pictureColour(a);
     const bool jpeg = hasExtension(a.path, ".jpg");
     const std::string shape = jpeg ? "rect" : a.option("shape", "rect");
     const double alpha = jpeg ? 1.0 : intOption(a, "alpha", 255) / 255.0;
@@ -224,15 +223,25 @@ void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art
     const int steps = frames > 1 ? frames : intOption(a, "frames", 1);
     const double phase = steps > 1 ? static_cast<double>(step) / steps : 0;
     const double through = steps > 1 ? static_cast<double>(step) / (steps - 1) : 0;
-    const std::string emoji = a.option("emoji");
+    // emoji=A,B,... with pick=N: the N-th (wrapping), on the colour of the N-th round.
+    std::string emoji = a.option("emoji");
+    art::Rgb colour = pictureColour(a);
+    if (const auto count = std::count(emoji.begin(), emoji.end(), ',') + 1; count > 1) {
+        const int pick = intOption(a, "pick", 0);
+        emoji = nth(emoji, static_cast<int>(pick % count));
+        colour = groupColour(a.group + std::to_string(pick / count));
+    }
+    const bool lit = a.option("lit") == "1", dim = a.option("dim") == "1";
     if (!a.option("table").empty()) {
         art::table(c, a.option("table"), colour);
         if (!emoji.empty()) {
             const double side = std::min(c.width(), c.height()) * 0.55;
-            art::emoji(c, type, emoji, {(c.width() - side) / 2, (c.height() - side) / 2 - side * 0.1, side, side});
+            art::emoji(c, type, emoji,
+                       {(c.width() - side) / 2, (c.height() - side) / 2 - side * 0.1, side, side});
         }
         if (!caption.empty()) {
-            art::text(c, type, caption, {0, c.height() * 0.72, static_cast<double>(c.width()), c.height() * 0.14},
+            art::text(c, type, caption,
+                      {0, c.height() * 0.72, static_cast<double>(c.width()), c.height() * 0.14},
                       static_cast<int>(c.height() * 0.1));
         }
     } else if (!a.option("chip").empty()) {
@@ -253,9 +262,8 @@ void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art
         }
     } else if (!emoji.empty() && a.option("look") == "show") {
         art::show(c, type, emoji, colour, phase);
-    } else if (!emoji.empty()) {
-        art::emojiCard(c, type, shape, emoji, colour, caption, a.option("lit") == "1",
-                       a.option("dim") == "1");
+    } else if (!emoji.empty() || lit || dim) {
+        art::emojiCard(c, type, shape, emoji, colour, caption, lit, dim);
     } else if (!a.option("lamp").empty()) {
         art::lamp(c, colour);
     } else if (a.option("look") == "curtain") {
@@ -269,10 +277,13 @@ void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art
     } else if (a.option("look") == "spinner") {
         spinnerFrame(c, colour, step, steps);
     } else if (a.option("cells") == "index") {
-        art::text(c, type, std::to_string(frame), {0, 0, static_cast<double>(c.width()), static_cast<double>(c.height())},
+        art::text(c, type, std::to_string(frame),
+                  {0, 0, static_cast<double>(c.width()), static_cast<double>(c.height())},
                   c.height(), {255, 226, 120});
     } else {
-        art::panel(c, shape, frames > 1 ? art::shade(colour, 0.75 + 0.5 * frame / (frames - 1)) : colour, alpha);
+        art::panel(c, shape,
+                   frames > 1 ? art::shade(colour, 0.75 + 0.5 * frame / (frames - 1)) : colour,
+                   alpha);
         art::text(c, type, caption, {2, 0, c.width() - 4.0, static_cast<double>(c.height())},
                   std::clamp(c.height() * 2 / 5, 6, 28));
     }
@@ -303,7 +314,8 @@ void makePicture(const assets::Asset& a, const fs::path& file, art::Type& type, 
                 break;
         }
         if (debug) {
-            art::nameTag(c, type, frames == 1 ? stem(a.path) : stem(a.path) + " " + std::to_string(i));
+            art::nameTag(c, type,
+                         frames == 1 ? stem(a.path) : stem(a.path) + " " + std::to_string(i));
         }
         c.store(s.get(), cell.x, cell.y, jpeg);
     }
