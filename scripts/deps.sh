@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev libpugixml-dev libsqlite3-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libfontconfig-dev fonts-wqy-microhei
+  fonts-noto-color-emoji  # drawn into the pictures by tools/assetgen (target assets)
   xvfb xauth
 )
 

@@ -113,6 +113,20 @@ TEST(AssetList, StringFilesParseWithAllTheirTexts) {
     EXPECT_EQ(files, 7);
 }
 
+// The licences beside the assets are the ones of the list's folder, byte for byte.
+TEST(AssetList, CopiedFilesMatchTheirSource) {
+    int files = 0;
+    for (const auto& a : list()) {
+        if (a.kind == assets::Kind::File) {
+            ++files;
+            EXPECT_EQ(assets::readFile((kResources / a.path).string()),
+                      assets::readFile((kToolDir / a.option("from")).string()))
+                << a.path;
+        }
+    }
+    EXPECT_GE(files, 1);
+}
+
 // The texts that the failure prompts of every screen show.
 TEST(AssetList, FailureTextsArePresent) {
     const struct {

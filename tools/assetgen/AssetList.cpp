@@ -69,6 +69,9 @@ Kind parseKind(const std::string& s, int line) {
     if (s == "strings") {
         return Kind::Strings;
     }
+    if (s == "file") {
+        return Kind::File;
+    }
     fail(line, "unknown kind '" + s + "'");
 }
 
@@ -91,6 +94,7 @@ void parseSize(Asset& a, const std::string& size) {
             a.durationMs = parseDuration(size, a.line);
             break;
         case Kind::Strings:
+        case Kind::File:
             break;
     }
 }
@@ -101,8 +105,8 @@ void checkOptions(Asset& a) {
             fail(a.line, "frames need grid=CxR");
         }
     }
-    if (a.kind == Kind::Strings && a.option("from").empty()) {
-        fail(a.line, "strings need from=FILE");
+    if ((a.kind == Kind::Strings || a.kind == Kind::File) && a.option("from").empty()) {
+        fail(a.line, "strings and files need from=FILE");
     }
 }
 

@@ -3,10 +3,10 @@
 //
 //   kind  size  group  path [| key=value ...]
 //
-// kind     picture, frames, sound or strings
-// size     picture/frames: WxH in pixels; sound: duration ("300ms", "2s"); strings: "-"
+// kind     picture, frames, sound, strings or file (a copy of from=FILE)
+// size     picture/frames: WxH in pixels; sound: duration ("300ms", "2s"); strings, file: "-"
 // group    picture/frames: colour group; sound: tone in Hz ("660", or "440,550,660" for a
-//          run of notes); strings: "-"
+//          run of notes); strings, file: "-"
 // path     relative to Resources/, may hold spaces; "%d" (here and in every option) is
 //          filled from ids=A-B
 // options  ids=A-B      one asset per number, every %d replaced by it
@@ -26,7 +26,8 @@
 //          look=...     curtain, burst, halo or spinner; frame=N of frames=M animates
 //          word=FILE:KEY  the text from strings/FILE instead of label=
 //          state=none   a "-1" name that is no pressed copy; colour=RRGGBB over the group
-//          from=FILE    strings: "key = text" lines, relative to the list's folder
+//          from=FILE    strings: "key = text" lines; file: what to copy; relative to the
+//                       list's folder
 //
 // Blank lines and lines starting with '#' are skipped.
 #include <map>
@@ -35,7 +36,7 @@
 
 namespace assets {
 
-enum class Kind { Picture, Frames, Sound, Strings };
+enum class Kind { Picture, Frames, Sound, Strings, File };
 
 struct Asset {
     Kind kind = Kind::Picture;

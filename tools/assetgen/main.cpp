@@ -520,6 +520,10 @@ int main(int argc, char** argv) {
                     case assets::Kind::Strings:
                         makeStrings(a, listFile.parent_path(), file);
                         break;
+                    case assets::Kind::File:
+                        writeBytes(file, assets::readFile(
+                                             (listFile.parent_path() / a.option("from")).string()));
+                        break;
                 }
                 ++made;
             }

@@ -1,0 +1,62 @@
+// The chip pictures are drawn with the values of the game's chip table, in the money text
+// the screens print: a table changed without its pictures shows here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AssetList.h"
+#include "Betting/MoneyText.h"
+#include "Mirovel/MirovelScene.h"
+
+namespace {
+
+const std::filesystem::path kToolDir =
+    std::filesystem::path(KOVI_SOURCE_DIR) / "tools" / "assetgen";
+
+betting::MoneyUnits listedUnits() {
+    betting::MoneyUnits u;
+    for (const auto& e : assets::loadStrings((kToolDir / "strings/fonts-strings.txt").string())) {
+        if (e.key == "tenThousand") {
+            u.tenThousand = e.text;
+        } else if (e.key == "hundredMillion") {
+            u.hundredMillion = e.text;
+        } else if (e.key == "billion") {
+            u.billion = e.text;
+        }
+    }
+    return u;
+}
+
+// The value drawn on a chip picture: the chip=N-th of its faces=.
+std::string faceOf(const assets::Asset& a) {
+    std::stringstream faces(a.option("faces"));
+    std::string face;
+    for (int n = std::stoi(a.option("chip", "0")); n > 0 && std::getline(faces, face, ',');) {
+        --n;
+    }
+    return face;
+}
+
+TEST(ChipPictures, ShowTheCarGamesChipTable) {
+    const auto list = assets::loadList((kToolDir / "assets.txt").string());
+    const auto& values = MirovelScene::chipTable().values;
+    const auto units = listedUnits();
+    int checked = 0;
+    for (const auto& a : list) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const std::string n = std::to_string(i + 1);
+            for (const char* tail : {".png", "-1.png", "-2.png"}) {
+                if (a.path == "mirovel/coin" + n + tail) {
+                    EXPECT_EQ(faceOf(a), betting::getStringByInt(values[i], units)) << a.path;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, static_cast<int>(values.size()) * 3);
+}
+
+}  // namespace
