@@ -321,7 +321,7 @@ void BettingScene::showRollingMsg() {
     rollingLabel_ = eng::Label::create(shell::stringsText(config_.rollingKey), "Arial", 12);
     rollingLabel_->setAnchorPoint({0, 0.5f});
     rollingLabel_->setPosition(VisibleRect::right().x, VisibleRect::top().y - 10);
-    addChild(rollingLabel_, 3);
+    addChild(rollingLabel_, config_.rollingZ);
     schedule([this](float dt) { rollingUpdate(dt); }, kRollInterval, kRolling);
 }
 

@@ -46,6 +46,7 @@ struct BettingSceneConfig {
     int splashTag = 769;
     int countdownZ = 5;
     std::string rollingKey = "Mirovel";  // of "fonts/strings.xml"
+    int rollingZ = 3;
     int phaseTag = 204;
     int exitOverlayTag = 119;
     int failureTag = 812;
@@ -91,9 +92,9 @@ public:
     void menuBackCallBack();
     void exitButtonTo();
     void onStandupClick();
-    void recordButtonTo();
+    virtual void recordButtonTo();
     void voiceButtonTo();
-    void onKeyReleased();
+    virtual void onKeyReleased();
 
     // The rolling message line.
     void showRollingMsg();

@@ -1,5 +1,6 @@
 #include "Betting/GameScenes.h"
 
+#include "Fenrallo/FenralloScene.h"
 #include "Mirovel/MirovelScene.h"
 
 namespace betting {
@@ -8,6 +9,8 @@ eng::Scene* gameScene(int game) {
     switch (game) {
         case 1:
             return MirovelScene::createScene();
+        case 3:
+            return FenralloScene::createScene();
         default:
             return nullptr;
     }
