@@ -56,7 +56,7 @@ protected:
         SingleClass::singleClass()->reset();
         eng::MainThreadQueue::instance().clear();
         kovi::server::GameRoomOptions o;
-        o.kind = 108;
+        o.kind = kind;
         o.freeSeconds = kFree;
         o.betSeconds = kBet;
         o.resultSeconds = kResult;
@@ -65,7 +65,7 @@ protected:
         std::string error;
         gamePort = static_cast<uint16_t>(server.listen("127.0.0.1", 0, game.get(), &error));
         ASSERT_GT(gamePort, 0) << error;
-        rooms.set({{108, "127.0.0.1", gamePort}});
+        rooms.set({{kind, "127.0.0.1", gamePort}});
         lobbyService = std::make_unique<kovi::server::LobbyService>(accounts, rooms);
         lobbyPort =
             static_cast<uint16_t>(server.listen("127.0.0.1", 0, lobbyService.get(), &error));
@@ -150,6 +150,8 @@ protected:
         });
     }
 
+    // The game room served; a fixture of another game sets it before SetUp.
+    uint16_t kind = 108;
     eng::ManualClock clock{std::chrono::hours(1)};
     eng::ScopedClock scoped{clock};
     testsupport::ScreenWorld world;
