@@ -232,7 +232,10 @@ eng::Vec2 FenralloScene::chipPosition(size_t i) {
 }
 
 FenralloScene::FenralloScene()
-    : BettingScene(birdsConfig()), chips_(this, chipTable(), birdsChipLook()), light_(kRing) {
+    : BettingScene(birdsConfig()),
+      chips_(this, chipTable(), birdsChipLook()),
+      light_(kRing),
+      banker_(layout_) {
     chips_.goldLabel = [this] { return dynamic_cast<eng::Label*>(getChildByTag(kTagGold)); };
     chips_.ownTotalLabel = [this] { return dynamic_cast<eng::Label*>(getChildByTag(kTagOwnBets)); };
     chips_.phase = [this] { return phase(); };
@@ -582,59 +585,12 @@ void FenralloScene::stopAllActionsOfReward() {
 
 // ---- the banker panel
 
-std::string FenralloScene::playerNick() {
-    UINT16_STRING<32> nick;
-    ZarnikGameRoom::getInstance()->GetPlayerNickName(nick);
-    return betting::BankerPanelModel::nickOf(nick);
-}
-
-betting::BankerSnapshot FenralloScene::bankerSnapshot() {
-    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
-    betting::BankerSnapshot b;
-    UINT16_STRING<32> nick;
-    room->GetBankerNickName(nick);
-    b.nick = betting::BankerPanelModel::nickOf(nick);
-    b.totalWin = room->GetBankerTotalWinScore();
-    b.rounds = room->GetBankerTime();
-    b.score = room->GetBankerScore();
-    b.roundWin = room->GetBankerWinScore();
-    b.sysBanker = room->GetSysBanker();
-    b.chair = room->GetBankerChair();
-    b.faceId = room->GetBankerFaceId();
-    return b;
-}
-
-void FenralloScene::showBankerPanel() {
-    const betting::BankerPanelState& s = banker_.state();
-    if (eng::Label* l = layout_.label("bankerNick")) {
-        l->setString(userClass_.interceptString(s.nick, kNameWidth));
-    }
-    if (eng::Label* l = layout_.label("bankerWin")) {
-        l->setString(s.winText);
-        l->setColor(s.winNegative ? kLossColor : kWinColor);
-    }
-    if (eng::Label* l = layout_.label("bankerRounds")) {
-        l->setString(s.roundsText);
-    }
-    if (eng::Label* l = layout_.label("bankerGold")) {
-        l->setString(s.goldText);
-    }
-    if (eng::Node* apply = layout_.node("apply")) {
-        apply->setVisible(s.applyShown);
-    }
-    if (eng::Node* down = layout_.node("down")) {
-        down->setVisible(s.downShown);
-    }
-}
-
 void FenralloScene::refreshBankerInformation() {
-    banker_.refresh(bankerSnapshot());
-    showBankerPanel();
+    banker_.refresh();
 }
 
 void FenralloScene::initBankerInformation() {
-    banker_.initialFill(bankerSnapshot(), phase() == kPhaseResult);
-    showBankerPanel();
+    banker_.initialFill(phase() == kPhaseResult);
     initBankerFaceId();
 }
 
@@ -647,23 +603,6 @@ void FenralloScene::initBankerFaceId() {
         UserClass::avatarPath(ZarnikGameRoom::getInstance()->GetBankerFaceId()));
     bankerFace_->setPosition(p.x - 26.5f, p.y + 80);
     addChild(bankerFace_, 4);
-}
-
-void FenralloScene::pauseBankerButtons() {
-    auto* apply = layout_.as<eng::MenuItem>("apply");
-    auto* down = layout_.as<eng::MenuItem>("down");
-    if (apply == nullptr || down == nullptr) {
-        return;
-    }
-    apply->setEnabled(false);
-    down->setEnabled(false);
-    unschedule("bankerButton");
-    scheduleOnce(
-        [apply, down](float) {
-            apply->setEnabled(true);
-            down->setEnabled(true);
-        },
-        0.2f, "bankerButton");
 }
 
 void FenralloScene::bankerApplyButtonTo() {
@@ -680,14 +619,13 @@ void FenralloScene::bankerApplyButtonTo() {
                                    })}));
     }
     if (sent) {
-        showBankerPanel();
-        pauseBankerButtons();
+        banker_.pauseButtons(this);
     }
 }
 
 void FenralloScene::bankerDownButtonTo() {
     ZarnikGameRoom::getInstance()->cancelBanker();
-    pauseBankerButtons();
+    banker_.pauseButtons(this);
 }
 
 void FenralloScene::bankerListButtonTo() {
@@ -720,22 +658,15 @@ void FenralloScene::onApplyBankerCallback(const CMD_S_ApplyBanker&) {
 }
 
 void FenralloScene::bankerDownCallback(const CMD_S_CancelBanker& cancel) {
-    banker_.cancelSeen(betting::BankerPanelModel::nickOf(cancel.nickName), playerNick());
-    showBankerPanel();
+    banker_.cancelSeen(cancel);
     refreshBankerList();
 }
 
 void FenralloScene::showNotice(betting::BankerNotice notice) {
-    const char* picture = "common/noBanker.png";
-    if (notice == betting::BankerNotice::PlayerOnBanker) {
-        picture = "common/playerOnBanker.png";
-    } else if (notice == betting::BankerNotice::ChangeBanker) {
-        picture = "common/changeBanker.png";
-    }
     // One notice at a time, each shown for its whole 2 s.
     removeChildByTag(kTagBankerNotice);
     unschedule("cleanChangeBanker");
-    auto* sprite = eng::Sprite::create(picture);
+    auto* sprite = eng::Sprite::create(betting::BankerPanelView::noticePicture(notice));
     const eng::Vec2 c = VisibleRect::center();
     sprite->setPosition(c.x, c.y + 34);
     addChild(sprite, 5, kTagBankerNotice);
@@ -743,11 +674,7 @@ void FenralloScene::showNotice(betting::BankerNotice notice) {
 }
 
 void FenralloScene::onChangeBankerCallback(const CMD_S_ChangeBanker& change) {
-    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
-    const betting::BankerNotice notice = banker_.changeSeen(change, bankerSnapshot(), playerNick(),
-                                                            room->isPlayerInBankerApplicantsList());
-    showBankerPanel();
-    showNotice(notice);
+    showNotice(banker_.changeSeen(change));
     if (bankerFace_ != nullptr) {
         bankerFace_->setTexture(UserClass::avatarPath(change.faceId));
     }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Betting/BankerPanelModel.h"
+#include "Betting/BankerPanelView.h"
 #include "Betting/BettingScene.h"
 #include "Betting/ChipBoard.h"
 #include "Betting/RunningLight.h"
@@ -106,7 +106,7 @@ public:
     betting::ChipBoard& chips() { return chips_; }
     const betting::LightRun& light() const { return light_; }
     const fenrallo::FenralloRing& ring() const { return ring_; }
-    const betting::BankerPanelModel& bankerPanel() const { return banker_; }
+    const betting::BankerPanelModel& bankerPanel() const { return banker_.model(); }
     const betting::SceneLayout& layout() const { return layout_; }
     bool bankerListShown() const { return bankerListShown_; }
     int shownWinPos() const { return shownWinPos_; }
@@ -123,19 +123,15 @@ private:
     void resetRing();
     void animation(eng::Sprite* figure, bool big);
     void animationCallback();
-    void showBankerPanel();
     void showNotice(betting::BankerNotice notice);
-    void pauseBankerButtons();
     void refreshBankerList();
     void setMenuItemEnabled(int tag, bool enabled);
-    std::string playerNick();
-    betting::BankerSnapshot bankerSnapshot();
 
     betting::SceneLayout layout_;
     betting::ChipBoard chips_;
     betting::LightRun light_;
     fenrallo::FenralloRing ring_;
-    betting::BankerPanelModel banker_;
+    betting::BankerPanelView banker_;
     eng::Sprite* bankerFace_ = nullptr;
     int shownWinPos_ = -1;  // the winner lit without a run; -1 for none
     bool bankerListShown_ = false;

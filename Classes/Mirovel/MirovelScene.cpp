@@ -199,10 +199,6 @@ const char* carSheetOf(int position) {
     return kCars[(position % 8) / 2];
 }
 
-std::string utf8Nick(const UINT16_STRING<32>& nick) {
-    return betting::BankerPanelModel::nickOf(nick);
-}
-
 }  // namespace
 
 const betting::RingSpec MirovelScene::kRing{mirovel::kTrackPositions, 6};
@@ -214,7 +210,10 @@ const betting::ChipTable& MirovelScene::chipTable() {
 }
 
 MirovelScene::MirovelScene()
-    : BettingScene(carConfig()), chips_(this, chipTable(), carChipLook()), light_(kRing) {
+    : BettingScene(carConfig()),
+      chips_(this, chipTable(), carChipLook()),
+      light_(kRing),
+      banker_(layout_) {
     chips_.goldLabel = [this]() -> eng::Label* {
         eng::Node* bg = getChildByTag(kTagGoldBg);
         return bg ? dynamic_cast<eng::Label*>(bg->getChildByTag(kTagGold)) : nullptr;
@@ -386,60 +385,12 @@ eng::Node* MirovelScene::createRecordPanel() {
 
 // ---- banker panel
 
-std::string MirovelScene::playerNick() {
-    UINT16_STRING<32> nick;
-    ZarnikGameRoom::getInstance()->GetPlayerNickName(nick);
-    return utf8Nick(nick);
-}
-
-betting::BankerSnapshot MirovelScene::bankerSnapshot() {
-    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
-    betting::BankerSnapshot b;
-    UINT16_STRING<32> nick;
-    room->GetBankerNickName(nick);
-    b.nick = utf8Nick(nick);
-    b.totalWin = room->GetBankerTotalWinScore();
-    b.rounds = room->GetBankerTime();
-    b.score = room->GetBankerScore();
-    b.roundWin = room->GetBankerWinScore();
-    b.sysBanker = room->GetSysBanker();
-    b.chair = room->GetBankerChair();
-    b.faceId = room->GetBankerFaceId();
-    return b;
-}
-
-void MirovelScene::showBankerPanel() {
-    const betting::BankerPanelState& s = banker_.state();
-    if (eng::Label* l = layout_.label("bankerNick")) {
-        l->setString(user_.interceptString(s.nick, kNameWidth));
-    }
-    if (eng::Label* l = layout_.label("bankerWin")) {
-        l->setString(s.winText);
-        l->setColor(s.winNegative ? kLossColor : kWinColor);
-    }
-    if (eng::Label* l = layout_.label("bankerRounds")) {
-        l->setString(s.roundsText);
-    }
-    if (eng::Label* l = layout_.label("bankerGold")) {
-        l->setString(s.goldText);
-    }
-    if (eng::Node* apply = layout_.node("apply")) {
-        apply->setVisible(s.applyShown);
-    }
-    if (eng::Node* down = layout_.node("down")) {
-        down->setVisible(s.downShown);
-    }
-}
-
 void MirovelScene::refreshBankerInformation() {
-    banker_.refresh(bankerSnapshot());
-    showBankerPanel();
+    banker_.refresh();
 }
 
 void MirovelScene::initBankerInformation() {
-    const bool result = countdown() && countdown()->getState() == kPhaseResult;
-    banker_.initialFill(bankerSnapshot(), result);
-    showBankerPanel();
+    banker_.initialFill(countdown() && countdown()->getState() == kPhaseResult);
     initBankerFaceId();
 }
 
@@ -461,22 +412,6 @@ void MirovelScene::refreshBankerFaceId() {
     }
 }
 
-void MirovelScene::pauseBankerButtons() {
-    auto* apply = layout_.as<eng::MenuItem>("apply");
-    auto* down = layout_.as<eng::MenuItem>("down");
-    if (apply == nullptr || down == nullptr) {
-        return;
-    }
-    apply->setEnabled(false);
-    down->setEnabled(false);
-    scheduleOnce(
-        [apply, down](float) {
-            apply->setEnabled(true);
-            down->setEnabled(true);
-        },
-        0.2f, "bankerButton");
-}
-
 void MirovelScene::bankeMenuCallBack() {
     const bool sent = ZarnikGameRoom::getInstance()->applyBanker();
     if (banker_.applyPressed(sent)) {
@@ -491,14 +426,13 @@ void MirovelScene::bankeMenuCallBack() {
                                    })}));
     }
     if (sent) {
-        showBankerPanel();
-        pauseBankerButtons();
+        banker_.pauseButtons(this);
     }
 }
 
 void MirovelScene::downMenuCallBack() {
     ZarnikGameRoom::getInstance()->cancelBanker();
-    pauseBankerButtons();
+    banker_.pauseButtons(this);
 }
 
 void MirovelScene::refreshVillageList() {
@@ -513,21 +447,14 @@ void MirovelScene::onApplyBankerCallback(const CMD_S_ApplyBanker&) {
 
 void MirovelScene::bankerDownCallback(const CMD_S_CancelBanker& cancel) {
     refreshVillageList();
-    banker_.cancelSeen(utf8Nick(cancel.nickName), playerNick());
-    showBankerPanel();
+    banker_.cancelSeen(cancel);
 }
 
 void MirovelScene::showNotice(betting::BankerNotice notice) {
-    const char* picture = "common/noBanker.png";
-    if (notice == betting::BankerNotice::PlayerOnBanker) {
-        picture = "common/playerOnBanker.png";
-    } else if (notice == betting::BankerNotice::ChangeBanker) {
-        picture = "common/changeBanker.png";
-    }
     // One notice at a time, each shown for its whole 2 s.
     removeChildByTag(kTagBankerNotice);
     unschedule("cleanChangeBanker");
-    auto* sprite = eng::Sprite::create(picture);
+    auto* sprite = eng::Sprite::create(betting::BankerPanelView::noticePicture(notice));
     const eng::Vec2 c = VisibleRect::center();
     sprite->setPosition(c.x + 35, c.y + 30);
     addChild(sprite, 4, kTagBankerNotice);
@@ -539,11 +466,7 @@ void MirovelScene::cleanChangeBanker() {
 }
 
 void MirovelScene::onChangeBankerCallback(const CMD_S_ChangeBanker& change) {
-    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
-    const betting::BankerNotice notice = banker_.changeSeen(change, bankerSnapshot(), playerNick(),
-                                                            room->isPlayerInBankerApplicantsList());
-    showBankerPanel();
-    showNotice(notice);
+    showNotice(banker_.changeSeen(change));
     if (bankerAvatar_ != nullptr) {
         bankerAvatar_->setTexture(UserClass::avatarPath(change.faceId));
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Betting/BankerPanelModel.h"
+#include "Betting/BankerPanelView.h"
 #include "Betting/BettingScene.h"
 #include "Betting/ChipBoard.h"
 #include "Betting/RunningLight.h"
@@ -89,7 +89,7 @@ public:
     // Tests.
     betting::ChipBoard& chips() { return chips_; }
     const betting::LightRun& light() const { return light_; }
-    const betting::BankerPanelModel& bankerPanel() const { return banker_; }
+    const betting::BankerPanelModel& bankerPanel() const { return banker_.model(); }
     const betting::SceneLayout& layout() const { return layout_; }
     const std::vector<eng::Vec2>& trackPoints() const { return trackPoints_; }
 
@@ -102,19 +102,15 @@ protected:
 private:
     void setRotateCircle();
     void userInformationDisplay();
-    void showBankerPanel();
     void showNotice(betting::BankerNotice notice);
     void lightWinner(int position, float blinkSeconds, int blinks, float pause);
     void hideLamps();
     void refreshVillageList();
-    void pauseBankerButtons();
-    std::string playerNick();
-    betting::BankerSnapshot bankerSnapshot();
 
     betting::SceneLayout layout_;
     betting::ChipBoard chips_;
     betting::LightRun light_;
-    betting::BankerPanelModel banker_;
+    betting::BankerPanelView banker_;
     std::vector<eng::Vec2> trackPoints_;
     eng::Sprite* bankerAvatar_ = nullptr;
     UserClass user_;
