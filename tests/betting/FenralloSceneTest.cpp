@@ -74,12 +74,14 @@ protected:
         b.jettonScore = amount;
         feed(SUB_S_PLACE_JETTON, b);
     }
-    // More kept records, with these winning areas, oldest first.
+    // More kept records, with these winning areas, oldest first; -1 marks none.
     void records(const std::vector<int>& areas) {
         std::vector<uint8_t> body;
         for (int a : areas) {
             tagServerGameRecord r;
-            r.flags[a] = 1;
+            if (a >= 0) {
+                r.flags[a] = 1;
+            }
             const auto b = rec::encode(r);
             body.insert(body.end(), b.begin(), b.end());
         }
@@ -164,7 +166,14 @@ TEST_F(BirdsGame, EntersBetsSeesTheRoundAndLeavesWithNothingReachingTheSceneAfte
     ASSERT_TRUE(stepUntil([scene] { return scene->light().running(); }));
     EXPECT_TRUE(FenralloRing::contains(room()->getWinNo()));
 
-    // The record panel keeps no hold on the back key: it starts the exit.
+    // The back key closes the sound settings first; the record panel keeps no
+    // hold on it: with the panel open it starts the exit.
+    scene->voiceButtonTo();
+    ASSERT_NE(scene->getChildByTag(FenralloScene::kTagVoice), nullptr);
+    world.backend().pressBack();
+    frames();
+    EXPECT_EQ(scene->getChildByTag(FenralloScene::kTagVoice), nullptr);
+    EXPECT_EQ(scene->getChildByTag(FenralloScene::kTagExitOverlay), nullptr);
     scene->recordButtonTo();
     ASSERT_NE(scene->getChildByTag(FenralloScene::kTagRecord), nullptr);
     EXPECT_FALSE(
@@ -331,6 +340,7 @@ TEST_F(BirdsGame, RecordPanelShowsNineRowsOnceMoreThanTenAreKept) {
         std::vector<int> added;  // to the records kept so far
         int phase;
         std::vector<float> columns;  // x of each marker, oldest row first
+        std::vector<float> rows{};   // its row; empty: rows 0 to 8
     };
     const Case cases[] = {
         // Ten kept: none shown.
@@ -341,6 +351,9 @@ TEST_F(BirdsGame, RecordPanelShowsNineRowsOnceMoreThanTenAreKept) {
         {{}, 2, {32, 54, 76, 98, 32, 54, 76, 98, 32}},
         // A run of one column is a vertical line: areas 1 and 5 share it.
         {{5, 5, 5, 1, 1, 1, 5, 5, 5}, 3, std::vector<float>(9, 32)},
+        // A record that names no area leaves its row empty and the line joins
+        // the rows on either side.
+        {{4, -1, 0}, 3, {32, 32, 32, 32, 32, 32, 98, 98}, {0, 1, 2, 3, 4, 5, 6, 8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.added.size()) + " more, phase " + std::to_string(c.phase));
@@ -355,18 +368,21 @@ TEST_F(BirdsGame, RecordPanelShowsNineRowsOnceMoreThanTenAreKept) {
         ASSERT_NE(record, nullptr);
         std::vector<float> columns;
         int segments = 0;
-        float row = 11;
+        std::vector<float> rows;
         for (eng::Node* child : record->panel()->getChildren()) {
             if (dynamic_cast<eng::DrawNode*>(child) != nullptr) {
                 ++segments;
             } else if (pictureOf(child).find("tar") != std::string::npos) {
                 columns.push_back(child->getPositionX());
-                EXPECT_FLOAT_EQ(child->getPositionY(), row);
-                row += FenralloRecord::kRowHeight;
+                rows.push_back((child->getPositionY() - 11) / FenralloRecord::kRowHeight);
             }
         }
         EXPECT_EQ(columns, c.columns);
-        EXPECT_EQ(segments, c.columns.empty() ? 0 : 8);
+        EXPECT_EQ(segments, c.columns.empty() ? 0 : static_cast<int>(c.columns.size()) - 1);
+        const std::vector<float> nine = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+        if (!c.columns.empty()) {
+            EXPECT_EQ(rows, c.rows.empty() ? nine : c.rows);
+        }
         // It slides in from the right edge and out again.
         seconds(FenralloRecord::kSlide + 0.1f);
         EXPECT_EQ(record->panel()->getPosition(), eng::Vec2(345, 120));
