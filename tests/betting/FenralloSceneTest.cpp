@@ -143,7 +143,22 @@ TEST_F(BirdsGame, EntersBetsSeesTheRoundAndLeavesWithNothingReachingTheSceneAfte
     EXPECT_EQ(copy->getPosition(), eng::Vec2(200, 120));
     EXPECT_EQ(pictureOf(scene->getChildByTag(FenralloScene::kTagClock)),
               "FenralloPage/Room_Clock1_04.png");
-    seconds(1.1f);
+    // A second phase message replaces the copy: one at a time, a second each.
+    seconds(0.5f);
+    CMD_S_GameStart again;
+    again.bankerChair = SYSTEM_BANKER_CHAIR;
+    again.userMaxScore = 1000000;  // the room's bet limit
+    again.timeLeave = kBet;
+    feed(SUB_S_GAME_START, again);
+    frames();
+    int copies = 0;
+    for (eng::Node* child : scene->getChildren()) {
+        copies += child->getTag() == FenralloScene::kTagPhaseCopy ? 1 : 0;
+    }
+    EXPECT_EQ(copies, 1);
+    seconds(0.7f);
+    EXPECT_NE(scene->getChildByTag(FenralloScene::kTagPhaseCopy), nullptr);
+    seconds(0.4f);
     EXPECT_EQ(scene->getChildByTag(FenralloScene::kTagPhaseCopy), nullptr);
 
     // The 1,000 chip on the black tortoise (tag 1, the top area).
