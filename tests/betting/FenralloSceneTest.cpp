@@ -256,10 +256,20 @@ TEST_F(BirdsGame, TheLightMakesItsLapsAndStopsOnTheWinnerWithItsBeast) {
         seconds(FenralloScene::kBoardSeconds);
         EXPECT_EQ(scene->getChildByTag(FenralloScene::kTagBoard), nullptr);
     }
-    // The free phase puts the ring back to rest, the stop on the winner included.
+    // A free phase while the stop still blinks puts the ring back to rest
+    // and keeps it there.
+    feed(SUB_S_GAME_FREE, CMD_S_GameFree{3});
+    frames(2);
+    roundEnd(9, 3);
+    ASSERT_TRUE(
+        stepUntil([scene] { return !scene->light().running() && scene->light().lastLit() == 4; }));
+    seconds(1);
     feed(SUB_S_GAME_FREE, CMD_S_GameFree{3});
     frames(2);
     EXPECT_EQ(litCards(scene->ring()), 0);
+    seconds(6);
+    EXPECT_EQ(litCards(scene->ring()), 0);
+    EXPECT_FALSE(scene->ring().star(4)->isVisible());
 }
 
 TEST_F(BirdsGame, LateJoinsShowTheWinnerAtOnceAndPositionsOffTheRingAreNeverUsed) {
