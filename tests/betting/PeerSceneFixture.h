@@ -1,0 +1,93 @@
+#pragma once
+// The car-emblem scene with its room connected to a scripted peer on
+// loopback that answers nothing: the scene's logon goes out, and the test
+// feeds the server's messages through the client's real dispatch. The
+// scene's timers follow the frames the test steps (1/64 s each).
+#include <chrono>
+#include <string>
+
+#include "FeedFixture.h"
+#include "LobbyEngine.h"
+#include "MainThreadPump.h"
+#include "Mirovel/MirovelScene.h"
+#include "Protocol/LobbyCmd.h"
+#include "Protocol/LobbyRecords.h"
+#include "ScriptedPeer.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+
+namespace bettingtest {
+
+class PeerSceneFixture : public FeedFixture {
+public:
+    static constexpr uint16_t kChair = 5;
+    static constexpr uint32_t kUserId = 4242;
+
+    void SetUp() override {
+        FeedFixture::SetUp();
+        signInAs(kUserId);
+        ASSERT_TRUE(room()->connect(peer.host(), peer.port()));
+        ASSERT_TRUE(peer.accept());
+        ASSERT_TRUE(peer.expectValidation());
+        ASSERT_TRUE(testsupport::waitUntil(
+            [] { return room()->GetRoomState() == GameRoom::ROOM_CONNECTED; }));
+        eng::MainThreadQueue::instance().clear();
+        world.run(MirovelScene::createScene());
+        scene = sceneOf();
+        ASSERT_NE(scene, nullptr);
+    }
+
+    static MirovelScene* sceneOf() { return runningLayer<MirovelScene>(); }
+
+    // The lobby's sign-in answer as its connection thread hands it over: the
+    // scene's logon then names this user.
+    static void signInAs(uint32_t userId) {
+        LobbyLogonSuccess ok;
+        ok.userId = userId;
+        ok.gameId = 1000 + userId;
+        ok.gold = 50000000;
+        const auto b = rec::encode(ok);
+        char* copy = new char[b.size()];
+        std::memcpy(copy, b.data(), b.size());
+        LobbyEngine::getInstance()->onServerMessageReceived(MDM_MB_LOGON, SUB_MB_LOGON_SUCCESS,
+                                                            copy, static_cast<int>(b.size()));
+    }
+    void status(uint16_t table, uint16_t chair, uint8_t userStatus) {
+        feed(MDM_GR_USER, SUB_GR_USER_STATUS, CMD_GR_UserStatus{kUserId, table, chair, userStatus});
+    }
+    // The player at table 0.
+    void seat() { status(0, kChair, 2); }
+    void standUp() { status(INVALID_TABLE, INVALID_CHAIR, US_STANDUP); }
+    // Seated and in the betting phase with `seconds` left: the game has started.
+    void startBetting(uint8_t seconds = 15) {
+        seat();
+        playScene(100, seconds);
+        frame();
+        ASSERT_TRUE(scene->gameStarted());
+    }
+    // The text of the failure dialog, or "" when none is shown.
+    std::string dialogText() const {
+        eng::Node* box = scene->getChildByTag(scene->config().failureTag);
+        if (box == nullptr) {
+            return "";
+        }
+        for (eng::Node* child : box->getChildren()) {
+            if (auto* l = dynamic_cast<eng::Label*>(child)) {
+                return l->getString();
+            }
+        }
+        return "(no text)";
+    }
+    size_t childrenWithTag(int tag) const {
+        size_t n = 0;
+        for (eng::Node* child : scene->getChildren()) {
+            n += child->getTag() == tag ? 1 : 0;
+        }
+        return n;
+    }
+
+    kovitest::ScriptedPeer peer;
+    MirovelScene* scene = nullptr;
+};
+
+}  // namespace bettingtest
