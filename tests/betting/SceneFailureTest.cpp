@@ -7,6 +7,7 @@
 #include "SetGameVoice.h"
 #include "ShellText.h"
 #include "UserClass.h"
+#include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 
 namespace bettingtest {
@@ -182,6 +183,43 @@ TEST_F(SceneSession, DataThatDoesNotFitLeavesTheClientRunning) {
     EXPECT_FALSE(scene->light().running());
     EXPECT_FALSE(scene->getChildByTag(MirovelScene::kTagRedLamp)->isVisible());
     EXPECT_EQ(dialogText(), "");
+}
+
+TEST_F(SceneSession, OneBankerNoticeAtATimeAndApplicantsWithoutAPictureShowTheDefault) {
+    startBetting();
+    auto change = [this](uint16_t chair, const char* nick) {
+        CMD_S_ChangeBanker c;
+        c.bankerChair = chair;
+        c.bankerScore = 1000000;
+        c.nickName = UINT16_STRING<32>::fromUtf8(nick);
+        feed(MDM_GF_GAME, SUB_S_CHANGE_BANKER, c);
+        frame();
+    };
+    change(9, "Ann");
+    seconds(1);
+    change(INVALID_CHAIR, "");
+    EXPECT_EQ(childrenWithTag(MirovelScene::kTagBankerNotice), 1u);
+    // The second notice has its whole two seconds.
+    seconds(1.5f);
+    EXPECT_EQ(childrenWithTag(MirovelScene::kTagBankerNotice), 1u);
+    seconds(0.6f);
+    EXPECT_EQ(childrenWithTag(MirovelScene::kTagBankerNotice), 0u);
+
+    CMD_S_ApplyBanker apply;
+    apply.chairId = 11;
+    apply.faceId = 240;
+    apply.nickName = UINT16_STRING<32>::fromUtf8("Bo");
+    feed(MDM_GF_GAME, SUB_S_APPLY_BANKER, apply);
+    frame();
+    auto* menu = scene->layout().node("menu");
+    auto* toggle =
+        dynamic_cast<eng::MenuItemToggle*>(menu->getChildByTag(MirovelScene::kTagListToggle));
+    ASSERT_NE(toggle, nullptr);
+    toggle->activate();
+    frame();
+    ASSERT_NE(scene->getChildByTag(MirovelScene::kTagVillageList), nullptr);
+    EXPECT_TRUE(world.backend().drewText("Bo"));
+    EXPECT_TRUE(world.backend().findPicture("womanAvatar/woman (240).png").empty());
 }
 
 TEST_F(SceneSession, NothingPostedEarlierReachesASceneThatHasGone) {
