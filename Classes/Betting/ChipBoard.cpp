@@ -38,6 +38,13 @@ void ChipBoard::reset() {
     chipDepth_ = 0;
     ownBetAwaitingScore_ = false;
     ownRoundWin = 0;
+    forgetChips();
+}
+
+void ChipBoard::forgetChips() {
+    for (auto& chips : lying_) {
+        chips.clear();
+    }
 }
 
 eng::Node* ChipBoard::area(int number) const {
@@ -142,6 +149,16 @@ void ChipBoard::scatter(eng::Node* areaNode, eng::Sprite* chip, const ScatterMar
     const ScatterPoint p = scatterPoint(a.width, a.height, c.width, c.height, margins, r1, r2);
     chip->setPosition(p.x, p.y);
     areaNode->addChild(chip, chipDepth_++);
+    const int tag = areaNode->getTag();
+    if (tag < 1 || tag > AREA_COUNT) {
+        return;
+    }
+    auto& chips = lying_[static_cast<size_t>(tag)];
+    chips.push_back(chip);
+    while (chips.size() > look_.maxChipsPerArea) {
+        chips.front()->removeFromParent();
+        chips.pop_front();
+    }
 }
 
 void ChipBoard::setTotal(eng::Node* areaNode, int64_t total, int z, int tag, float y,
@@ -257,6 +274,7 @@ void ChipBoard::clearAreas() {
             n->removeAllChildren();
         }
     }
+    forgetChips();
 }
 
 void ChipBoard::initCoin() {
@@ -273,8 +291,11 @@ void ChipBoard::initCoin() {
             continue;
         }
         const std::vector<int64_t> counts = greedyPile(table_, all[a]);
-        for (size_t k = counts.size(); k-- > 0;) {
-            for (int64_t c = 0; c < counts[k]; ++c) {
+        // The biggest chips first, no more than an area holds: a total the
+        // server sends may ask for billions.
+        size_t room = look_.maxChipsPerArea;
+        for (size_t k = counts.size(); k-- > 0 && room > 0;) {
+            for (int64_t c = 0; c < counts[k] && room > 0; ++c, --room) {
                 scatter(n, chipPicture(k), look_.rebuiltMargins);
             }
         }

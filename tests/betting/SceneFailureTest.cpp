@@ -2,6 +2,7 @@
 // reasons, the back-key chain and the exit, and server data that does not fit.
 #include <vector>
 
+#include "Betting/MoneyText.h"
 #include "ModeScene.h"
 #include "PeerSceneFixture.h"
 #include "SetGameVoice.h"
@@ -220,6 +221,43 @@ TEST_F(SceneSession, OneBankerNoticeAtATimeAndApplicantsWithoutAPictureShowTheDe
     ASSERT_NE(scene->getChildByTag(MirovelScene::kTagVillageList), nullptr);
     EXPECT_TRUE(world.backend().drewText("Bo"));
     EXPECT_TRUE(world.backend().findPicture("womanAvatar/woman (240).png").empty());
+}
+
+TEST_F(SceneSession, AnAreaHoldsABoundedPileWhateverTheBetsOrTheServersTotals) {
+    startBetting();
+    const size_t most = betting::ChipLook{}.maxChipsPerArea;
+    auto chipsOn = [this](int area) {
+        size_t n = 0;
+        for (eng::Node* child : scene->getChildByTag(area)->getChildren()) {
+            n += dynamic_cast<eng::Label*>(child) == nullptr ? 1 : 0;
+        }
+        return n;
+    };
+    // A flood of other players' bets: the newest chips lie there, the total
+    // counts every bet.
+    for (size_t i = 0; i < most + 50; ++i) {
+        feed(MDM_GF_GAME, SUB_S_PLACE_JETTON, CMD_S_PlaceJetton{2, 0, 7, 100});
+    }
+    frame();
+    EXPECT_EQ(chipsOn(2), most);
+    auto* total = dynamic_cast<eng::Label*>(scene->getChildByTag(2)->getChildByTag(115));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(betting::myatoi(total->getString()), int64_t(100) * int64_t(most + 50));
+    // Totals no pile can show, from the game scene.
+    gameStatus(100);
+    CMD_S_StatusPlay s;
+    s.gameStatus = 100;
+    s.timeLeave = 10;
+    s.bankerChair = SYSTEM_BANKER_CHAIR;
+    s.sysBanker = 1;
+    s.allJettonScore[3] = INT64_MAX;
+    s.allJettonScore[4] = 990;  // nine 100 chips and a rest of 90
+    feed(MDM_GF_FRAME, SUB_GF_GAME_SCENE, s);
+    frame();
+    EXPECT_EQ(chipsOn(2), 0u);
+    EXPECT_EQ(chipsOn(3), most);
+    EXPECT_EQ(chipsOn(4), 9u);
+    EXPECT_EQ(dialogText(), "");
 }
 
 TEST_F(SceneSession, NothingPostedEarlierReachesASceneThatHasGone) {
