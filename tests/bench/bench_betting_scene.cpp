@@ -19,16 +19,14 @@
 
 #include "BackGroundLock.h"
 #include "BenchSupport.h"
+#include "FedSignIn.h"
 #include "Game/MirovelWheel.h"
 #include "Game/ZarnikGameRoom.h"
-#include "LobbyEngine.h"
 #include "MainThreadPump.h"
 #include "Mirovel/MirovelScene.h"
 #include "NetEngine.h"
 #include "NetworkReset.h"
 #include "Protocol/BettingRecords.h"
-#include "Protocol/LobbyCmd.h"
-#include "Protocol/LobbyRecords.h"
 #include "Protocol/RecordCodec.h"
 #include "ScriptedPeer.h"
 #include "SingleClass.h"
@@ -66,18 +64,6 @@ void feed(uint16_t mainCmd, uint16_t subCmd, const R& record) {
     feedBytes(mainCmd, subCmd, {b.begin(), b.end()});
 }
 
-void signIn() {
-    LobbyLogonSuccess ok;
-    ok.userId = kUserId;
-    ok.gameId = 10000 + kUserId;
-    ok.gold = 50000000;
-    const auto b = rec::encode(ok);
-    char* copy = new char[b.size()];
-    std::memcpy(copy, b.data(), b.size());
-    LobbyEngine::getInstance()->onServerMessageReceived(MDM_MB_LOGON, SUB_MB_LOGON_SUCCESS, copy,
-                                                        static_cast<int>(b.size()));
-}
-
 // The client, its room joined, in a running car-emblem scene.
 class CarTable {
 public:
@@ -108,7 +94,7 @@ public:
 
         ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
         room->registNetEngine(NetEngine::getInstance());
-        signIn();
+        testsupport::feedSignIn(kUserId, 50000000);
         if (!room->connect(peer_.host(), peer_.port()) || !peer_.accept() ||
             !peer_.expectValidation() || !testsupport::waitUntil([room] {
                 return room->GetRoomState() == GameRoom::ROOM_CONNECTED;

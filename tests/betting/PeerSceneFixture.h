@@ -6,12 +6,10 @@
 #include <chrono>
 #include <string>
 
+#include "FedSignIn.h"
 #include "FeedFixture.h"
-#include "LobbyEngine.h"
 #include "MainThreadPump.h"
 #include "Mirovel/MirovelScene.h"
-#include "Protocol/LobbyCmd.h"
-#include "Protocol/LobbyRecords.h"
 #include "ScriptedPeer.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -25,7 +23,7 @@ public:
 
     void SetUp() override {
         FeedFixture::SetUp();
-        signInAs(kUserId);
+        testsupport::feedSignIn(kUserId, 50000000);
         ASSERT_TRUE(room()->connect(peer.host(), peer.port()));
         ASSERT_TRUE(peer.accept());
         ASSERT_TRUE(peer.expectValidation());
@@ -39,19 +37,6 @@ public:
 
     static MirovelScene* sceneOf() { return runningLayer<MirovelScene>(); }
 
-    // The lobby's sign-in answer as its connection thread hands it over: the
-    // scene's logon then names this user.
-    static void signInAs(uint32_t userId) {
-        LobbyLogonSuccess ok;
-        ok.userId = userId;
-        ok.gameId = 1000 + userId;
-        ok.gold = 50000000;
-        const auto b = rec::encode(ok);
-        char* copy = new char[b.size()];
-        std::memcpy(copy, b.data(), b.size());
-        LobbyEngine::getInstance()->onServerMessageReceived(MDM_MB_LOGON, SUB_MB_LOGON_SUCCESS,
-                                                            copy, static_cast<int>(b.size()));
-    }
     void status(uint16_t table, uint16_t chair, uint8_t userStatus) {
         feed(MDM_GR_USER, SUB_GR_USER_STATUS, CMD_GR_UserStatus{kUserId, table, chair, userStatus});
     }
