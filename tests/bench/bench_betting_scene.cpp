@@ -183,6 +183,14 @@ public:
         }
         return n;
     }
+    std::string renderer() const {
+#if KOVI_BENCH_WINDOW
+        if (desktop_) {
+            return desktop_->rendererName();
+        }
+#endif
+        return "headless";
+    }
     uint64_t framesDrawn() const {
 #if KOVI_BENCH_WINDOW
         if (desktop_) {
@@ -230,6 +238,7 @@ void resultWithLight(benchmark::State& state, bool window) {
     }
     state.counters["chips"] = static_cast<double>(table.chips());
     state.counters["light_runs"] = restarts + 1;
+    state.SetLabel(table.renderer());
     if (window) {
         state.counters["redrawn"] =
             benchmark::Counter(static_cast<double>(table.framesDrawn() - drawnBefore) /
@@ -267,6 +276,7 @@ void flood(benchmark::State& state, bool window) {
         state.ResumeTiming();
         eng::Director::getInstance()->mainLoop(kFrame);
     }
+    state.SetLabel(table.renderer());
     state.counters["echoes"] = sent;
     state.counters["most_chips"] = static_cast<double>(std::max(mostChips, table.chips()));
 }
