@@ -71,6 +71,28 @@ TEST_F(SceneSession, DisconnectReasonsAndOneDialogAtATime) {
     EXPECT_EQ(room()->GetRoomState(), GameRoom::ROOM_IDLE);
 }
 
+TEST_F(SceneSession, TheServerClosingTheLinkShowsOneDialogWhoseConfirmLeadsToTheHall) {
+    startBetting();
+    // Read first: unread bytes would make the close a reset.
+    while (!peer.nothingPending() && peer.recvPacket()) {
+    }
+    peer.close();
+    ASSERT_TRUE(testsupport::waitUntil([] {
+        return eng::MainThreadQueue::instance().pending() > 0 &&
+               NetEngine::getInstance()->IsConnectionResourceAvailable();
+    }));
+    frame();
+    EXPECT_EQ(dialogText(), shell::stringsText("ServerDic"));
+    // The watchdog fires later and adds nothing.
+    seconds(36);
+    EXPECT_EQ(dialogText(), shell::stringsText("ServerDic"));
+    EXPECT_EQ(childrenWithTag(scene->config().failureTag), 1u);
+    eng::Node* box = scene->getChildByTag(scene->config().failureTag);
+    world.backend().tap(box->getPosition() + eng::Vec2(0, -25));
+    frame(2);
+    EXPECT_NE(runningLayer<ModeScene>(), nullptr);
+}
+
 TEST_F(SceneSession, TheLogonRefusalReplacesTheSplashWithTheServersText) {
     std::vector<uint8_t> body(4 + 2 * 12, 0);
     const std::u16string text = u"Full room";
