@@ -7,7 +7,9 @@
 // timing paused (that work is the connection thread's, not the frame's).
 //
 // Headless always. With a display (run it under xvfb-run) the same moments
-// run in a window too; there the process CPU per frame counts the drawing
+// run in a window too, on SDL's software renderer (what the client picks
+// here) and on OpenGL in software (llvmpipe) for comparison; there the
+// process CPU per frame counts the drawing
 // (the renderer's threads included, the X server's work not).
 #include <algorithm>
 #include <cstdlib>
@@ -64,17 +66,21 @@ void feed(uint16_t mainCmd, uint16_t subCmd, const R& record) {
     feedBytes(mainCmd, subCmd, {b.begin(), b.end()});
 }
 
+enum class Where { Headless, Software, OpenGl };
+
 // The client, its room joined, in a running car-emblem scene.
 class CarTable {
 public:
-    explicit CarTable(bool window) {
+    explicit CarTable(Where where) {
         SingleClass::singleClass()->reset();
         eng::MainThreadQueue::instance().clear();
         BackGroundLock::getInstance()->setRunningFront();
         auto* d = eng::Director::getInstance();
-        if (window) {
+        if (where != Where::Headless) {
 #if KOVI_BENCH_WINDOW
-            desktop_ = std::make_unique<eng::DesktopBackend>();
+            eng::DesktopOptions options;
+            options.keepSoftwareOpenGl = where == Where::OpenGl;
+            desktop_ = std::make_unique<eng::DesktopBackend>(options);
             eng::WindowConfig config;
             config.title = "kovi bench";
             if (!desktop_->open(config)) {
@@ -213,8 +219,8 @@ private:
 
 const int64_t kChipValues[] = {100, 1000, 10000, 100000, 500000, 1000000};
 
-void resultWithLight(benchmark::State& state, bool window) {
-    CarTable table(window);
+void resultWithLight(benchmark::State& state, Where where) {
+    CarTable table(where);
     if (!table.ready()) {
         state.SkipWithError("the scene did not start");
         return;
@@ -239,7 +245,7 @@ void resultWithLight(benchmark::State& state, bool window) {
     state.counters["chips"] = static_cast<double>(table.chips());
     state.counters["light_runs"] = restarts + 1;
     state.SetLabel(table.renderer());
-    if (window) {
+    if (where != Where::Headless) {
         state.counters["redrawn"] =
             benchmark::Counter(static_cast<double>(table.framesDrawn() - drawnBefore) /
                                static_cast<double>(state.iterations()));
@@ -249,8 +255,8 @@ void resultWithLight(benchmark::State& state, bool window) {
 // 5,000 echoes a second, 78 or 79 a frame, through whole betting phases of
 // 15 s: the board fills from nothing to 75,000 chips and is cleared by the
 // next round.
-void flood(benchmark::State& state, bool window) {
-    CarTable table(window);
+void flood(benchmark::State& state, Where where) {
+    CarTable table(where);
     if (!table.ready()) {
         state.SkipWithError("the scene did not start");
         return;
@@ -282,29 +288,29 @@ void flood(benchmark::State& state, bool window) {
 }
 
 void BM_ResultLight500Chips_Headless(benchmark::State& s) {
-    resultWithLight(s, false);
+    resultWithLight(s, Where::Headless);
 }
 void BM_Flood5000PerSecond_Headless(benchmark::State& s) {
-    flood(s, false);
+    flood(s, Where::Headless);
 }
 BENCHMARK(BM_ResultLight500Chips_Headless)->Unit(benchmark::kMicrosecond)->MinTime(3);
 BENCHMARK(BM_Flood5000PerSecond_Headless)->Unit(benchmark::kMicrosecond)->Iterations(15 * 64 * 2);
 
 #if KOVI_BENCH_WINDOW
-void BM_ResultLight500Chips_Window(benchmark::State& s) {
-    resultWithLight(s, true);
-}
-void BM_Flood5000PerSecond_Window(benchmark::State& s) {
-    flood(s, true);
-}
 const bool kWindowBenchmarks = [] {
     const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') {
-        benchmark::RegisterBenchmark("BM_ResultLight500Chips_Window", BM_ResultLight500Chips_Window)
+    if (display == nullptr || *display == '\0') {
+        return false;
+    }
+    for (const auto& [name, where] : {std::pair{"Window_Software", Where::Software},
+                                      std::pair{"Window_OpenGl", Where::OpenGl}}) {
+        benchmark::RegisterBenchmark((std::string("BM_ResultLight500Chips_") + name).c_str(),
+                                     [where](benchmark::State& s) { resultWithLight(s, where); })
             ->Unit(benchmark::kMicrosecond)
             ->MeasureProcessCPUTime()
             ->Iterations(64 * 20);
-        benchmark::RegisterBenchmark("BM_Flood5000PerSecond_Window", BM_Flood5000PerSecond_Window)
+        benchmark::RegisterBenchmark((std::string("BM_Flood5000PerSecond_") + name).c_str(),
+                                     [where](benchmark::State& s) { flood(s, where); })
             ->Unit(benchmark::kMicrosecond)
             ->MeasureProcessCPUTime()
             ->Iterations(15 * 64);
