@@ -113,7 +113,8 @@ private:
     eng::Sprite* selectionMarker_ = nullptr;
     int selectedChip_ = 0;  // chip index + 1; 0 until one is chosen
     uint8_t refusedBetArea_ = 0;
-    ChipQueue<eng::RefPtr<eng::Sprite>> queue_;
+    // Queued echoes keep their chip index: the picture is made as it lands.
+    ChipQueue<int> queue_;
     int chipDepth_ = 0;
     bool ownBetAwaitingScore_ = false;
     // The chips lying on each area (children of it), oldest first.

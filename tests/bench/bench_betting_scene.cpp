@@ -12,6 +12,7 @@
 // process CPU per frame counts the drawing
 // (the renderer's threads included, the X server's work not).
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 
 #include "BackGroundLock.h"
 #include "BenchSupport.h"
+#include "Betting/ChipModel.h"
 #include "FedSignIn.h"
 #include "Game/MirovelWheel.h"
 #include "Game/ZarnikGameRoom.h"
@@ -164,8 +166,8 @@ public:
         frames(1);
     }
     // Another player's bet as the server echoes it, drawn on arrival.
-    void echo(uint8_t area, int64_t amount) {
-        feed(MDM_GF_GAME, SUB_S_PLACE_JETTON, CMD_S_PlaceJetton{area, 0, kOtherChair, amount});
+    void echo(uint8_t area, int64_t amount, uint8_t marker = 0) {
+        feed(MDM_GF_GAME, SUB_S_PLACE_JETTON, CMD_S_PlaceJetton{area, marker, kOtherChair, amount});
     }
     void roundEnd(uint8_t seconds) {
         CMD_S_GameEnd e;
@@ -188,6 +190,13 @@ public:
             }
         }
         return n;
+    }
+    // The headless sound device keeps every call for the tests: forget them,
+    // or their list's growth shows as slow frames.
+    void forgetSounds() {
+        if (headless_) {
+            headless_->backend.headlessAudio().clear();
+        }
     }
     std::string renderer() const {
 #if KOVI_BENCH_WINDOW
@@ -236,6 +245,7 @@ void resultWithLight(benchmark::State& state, Where where) {
     for (auto _ : state) {
         if (!table.scene()->light().running()) {
             state.PauseTiming();
+            table.forgetSounds();
             table.restartLight();
             ++restarts;
             state.ResumeTiming();
@@ -253,9 +263,10 @@ void resultWithLight(benchmark::State& state, Where where) {
 }
 
 // 5,000 echoes a second, 78 or 79 a frame, through whole betting phases of
-// 15 s: the board fills from nothing to 75,000 chips and is cleared by the
-// next round.
-void flood(benchmark::State& state, Where where) {
+// 15 s, each cleared by the next round. Delayed echoes wait in the queue and
+// land one every six frames, the rest at once near the phase's end: the
+// worst frame is that one.
+void flood(benchmark::State& state, Where where, bool delayed = false) {
     CarTable table(where);
     if (!table.ready()) {
         state.SkipWithError("the scene did not start");
@@ -267,6 +278,7 @@ void flood(benchmark::State& state, Where where) {
     int frame = 0;
     int sent = 0;
     size_t mostChips = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
         if (frame == kPhaseFrames) {
@@ -276,12 +288,24 @@ void flood(benchmark::State& state, Where where) {
         }
         due += kPerSecond * static_cast<double>(kFrame);
         for (; due >= 1; due -= 1, ++sent) {
-            table.echo(static_cast<uint8_t>(1 + sent % 8), kChipValues[sent % 6]);
+            table.echo(static_cast<uint8_t>(1 + sent % 8), kChipValues[sent % 6],
+                       delayed ? betting::kDelayedEchoMarker : 0);
         }
         ++frame;
+        table.forgetSounds();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         eng::Director::getInstance()->mainLoop(kFrame);
+        const double us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count();
+        times.push_back(us);
     }
+    // The slowest frames; a lone slow frame can be another process on this
+    // shared machine, one in each round is the scene's.
+    std::sort(times.begin(), times.end());
+    state.counters["p99_us"] = times[times.size() * 99 / 100];
+    state.counters["worst_us"] = times.back();
     state.SetLabel(table.renderer());
     state.counters["echoes"] = sent;
     state.counters["most_chips"] = static_cast<double>(std::max(mostChips, table.chips()));
@@ -295,6 +319,12 @@ void BM_Flood5000PerSecond_Headless(benchmark::State& s) {
 }
 BENCHMARK(BM_ResultLight500Chips_Headless)->Unit(benchmark::kMicrosecond)->MinTime(3);
 BENCHMARK(BM_Flood5000PerSecond_Headless)->Unit(benchmark::kMicrosecond)->Iterations(15 * 64 * 2);
+void BM_FloodDelayed5000PerSecond_Headless(benchmark::State& s) {
+    flood(s, Where::Headless, true);
+}
+BENCHMARK(BM_FloodDelayed5000PerSecond_Headless)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(15 * 64 * 2);
 
 #if KOVI_BENCH_WINDOW
 const bool kWindowBenchmarks = [] {

@@ -265,6 +265,17 @@ TEST_F(SceneSession, AnAreaHoldsABoundedPileWhateverTheBetsOrTheServersTotals) {
     auto* total = dynamic_cast<eng::Label*>(scene->getChildByTag(2)->getChildByTag(115));
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(betting::myatoi(total->getString()), int64_t(100) * int64_t(most + 50));
+    // Delayed echoes land one every six frames, the rest at the flush second.
+    for (int i = 0; i < 500; ++i) {
+        feed(MDM_GF_GAME, SUB_S_PLACE_JETTON,
+             CMD_S_PlaceJetton{5, betting::kDelayedEchoMarker, 7, 1000});
+    }
+    seconds(14.2f);
+    EXPECT_EQ(scene->chips().queued(), 0u);
+    EXPECT_EQ(chipsOn(5), most);
+    total = dynamic_cast<eng::Label*>(scene->getChildByTag(5)->getChildByTag(115));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->getString(), "50,0000");
     // Totals no pile can show, from the game scene.
     gameStatus(100);
     CMD_S_StatusPlay s;
