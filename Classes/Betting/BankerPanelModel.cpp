@@ -72,11 +72,9 @@ BankerNotice BankerPanelModel::changeSeen(const CMD_S_ChangeBanker& change,
         state_.downShown = playerQueued;
         state_.applyShown = !playerQueued;
     }
-    // assign(1, '0'), not = "0": GCC 12 at -O3 warns falsely (-Wrestrict) on
-    // the literal's copy.
-    state_.roundsText.assign(1, '0');
+    state_.roundsText = "0";
     state_.winNegative = false;
-    state_.winText.assign(1, '0');
+    state_.winText = "0";
     state_.faceId = change.faceId;
     return notice;
 }
