@@ -293,6 +293,29 @@ TEST_F(SceneSession, AnAreaHoldsABoundedPileWhateverTheBetsOrTheServersTotals) {
     EXPECT_EQ(dialogText(), "");
 }
 
+TEST_F(SceneSession, ShowNowDuringARunEndsItAndShowsTheResultOnce) {
+    startBetting();
+    roundEnd(20, 3);
+    frame(2);
+    ASSERT_TRUE(scene->light().running());
+    // The scene is joined again (back from the background) with 6 s left.
+    scene->countdown()->seconds = 6;
+    scene->initializeCarRun();
+    EXPECT_FALSE(scene->light().running());
+    size_t shows = 0;
+    bool showing = false;
+    for (int f = 0; f < 12 * 64; ++f) {
+        frame();
+        const bool now = scene->getChildByTag(MirovelScene::kTagFlag) != nullptr ||
+                         scene->getChildByTag(MirovelScene::kTagCar) != nullptr;
+        shows += now && !showing ? 1 : 0;
+        showing = now;
+        ASSERT_FALSE(scene->light().running()) << "frame " << f;
+    }
+    EXPECT_EQ(shows, 1u);
+    EXPECT_LE(childrenWithTag(MirovelScene::kTagBoard), 1u);
+}
+
 TEST_F(SceneSession, NothingPostedEarlierReachesASceneThatHasGone) {
     startBetting();
     // Within one frame, after the queue has run: the connection thread
