@@ -30,19 +30,7 @@ protected:
     // Signs in and goes from the hall's birds-and-beasts button to the first phase.
     FenralloScene* enter() {
         signIn();
-        world.run(ModeScene::createScene());
-        ModeScene* hall = runningLayer<ModeScene>();
-        EXPECT_NE(hall, nullptr);
-        if (hall == nullptr) {
-            return nullptr;
-        }
-        hall->fenralloButtonTo();
-        EXPECT_TRUE(stepUntil([] { return runningLayer<FenralloScene>() != nullptr; }));
-        FenralloScene* scene = runningLayer<FenralloScene>();
-        if (scene != nullptr) {
-            EXPECT_TRUE(stepUntil([scene] { return scene->gameStarted(); }));
-        }
-        return scene;
+        return enterGame<FenralloScene>(&ModeScene::fenralloButtonTo);
     }
 
     static ZarnikGameRoom* room() { return ZarnikGameRoom::getInstance(); }

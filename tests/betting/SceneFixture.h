@@ -106,16 +106,20 @@ protected:
     }
 
     // From the lobby hall's car button to the scene's first phase.
-    MirovelScene* enterCarGame() {
+    MirovelScene* enterCarGame() { return enterGame<MirovelScene>(&ModeScene::carButtonTo); }
+
+    // From the lobby hall's game button to the scene's first phase.
+    template <typename GameScene>
+    GameScene* enterGame(void (ModeScene::*gameButton)()) {
         world.run(ModeScene::createScene());
         ModeScene* hall = runningLayer<ModeScene>();
         EXPECT_NE(hall, nullptr);
         if (hall == nullptr) {
             return nullptr;
         }
-        hall->carButtonTo();
-        EXPECT_TRUE(stepUntil([] { return runningLayer<MirovelScene>() != nullptr; }));
-        MirovelScene* scene = runningLayer<MirovelScene>();
+        (hall->*gameButton)();
+        EXPECT_TRUE(stepUntil([] { return runningLayer<GameScene>() != nullptr; }));
+        GameScene* scene = runningLayer<GameScene>();
         if (scene != nullptr) {
             EXPECT_TRUE(stepUntil([scene] { return scene->gameStarted(); }));
         }
