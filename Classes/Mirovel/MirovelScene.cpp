@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "Betting/MoneyText.h"
+#include "Betting/PlayerPanel.h"
 #include "Game/MirovelWheel.h"
 #include "Game/ZarnikGameRoom.h"
-#include "LobbyEngine.h"
 #include "Mirovel/Recorded.h"
 #include "Mirovel/VillageList.h"
 #include "ShellText.h"
@@ -314,56 +314,8 @@ void MirovelScene::setRotateCircle() {
 }
 
 void MirovelScene::userInformationDisplay() {
-    const eng::Vec2 left = VisibleRect::left();
-    const eng::Vec2 bottom = VisibleRect::bottom();
-    const eng::Vec2 c = VisibleRect::center();
-    auto addLabel = [this](eng::Node* parent, const std::string& s, eng::Vec2 p, eng::Vec2 anchor,
-                           eng::Color3B color, int tag) {
-        auto* l = eng::Label::create(s, "", 8);
-        l->setAnchorPoint(anchor);
-        l->setPosition(p);
-        l->setColor(color);
-        (parent ? parent : this)->addChild(l, 2, tag);
-        return l;
-    };
-    auto* frame = eng::Sprite::create("mirovel/bankerPic.png");
-    frame->setAnchorPoint({0, 0});
-    frame->setPosition(left.x + 3, bottom.y + 0.3f);
-    addChild(frame, 2);
-    const float wf = frame->getContentSize().width;
-    const float hf = frame->getContentSize().height;
-    auto* head = user_.userHead();
-    head->setPosition(left.x + 3 + 14.5f, bottom.y + 0.3f + 16);
-    addChild(head, 3);
-    auto* id = eng::Sprite::create("modePage/IDImage.png");
-    id->setAnchorPoint({0, 0});
-    id->setPosition(left.x + 2 * wf + 19, hf - 8.9f);
-    addChild(id, 2);
-    auto* smallGold = eng::Sprite::create("modePage/smallGold.png");
-    smallGold->setPosition(wf + 9, bottom.y + 10);
-    addChild(smallGold, 2);
-    const float wg = smallGold->getContentSize().width;
-    auto* goldBg = eng::Sprite::create("modePage/goldBg.png");
-    goldBg->setAnchorPoint({0, 0});
-    goldBg->setPosition(wg + wf + 8, bottom.y + 6);
-    addChild(goldBg, 2, kTagGoldBg);
-    const eng::Size g = goldBg->getContentSize();
-    addLabel(goldBg, betting::getPutMoneyStringByInt(LobbyEngine::getInstance()->getScore()),
-             {g.width / 2, g.height / 2}, {0.5f, 0.5f}, kGoldColor, kTagGold);
-    addLabel(nullptr, user_.interceptString(user_.getShowVisitorOrUserNickName(), kNameWidth),
-             {left.x + wf + wf / 2 - 11, bottom.y + hf - 11}, {0, 0}, {255, 255, 255}, kTagNick);
-    const float s = id->getContentSize().width + wg + g.width;
-    char gameId[32];
-    std::snprintf(gameId, sizeof gameId, "%ld",
-                  static_cast<long>(LobbyEngine::getInstance()->getGameId()));
-    addLabel(nullptr, gameId, {left.x + s + s / 2 - 46, bottom.y + hf - 11.5f}, {0, 0},
-             {208, 164, 71}, eng::kInvalidTag);
-    addLabel(nullptr, shell::stringsText("pourLabel"), {c.x - 58, bottom.y + 24}, {0.5f, 0.5f},
-             {208, 163, 70}, eng::kInvalidTag);
-    addLabel(nullptr, "0", {c.x + 3, bottom.y + 18}, {1, 0}, kGoldColor, kTagOwnBets);
-    addLabel(nullptr, shell::stringsText("scoreLabel"), {c.x - 58, bottom.y + 12}, {0.5f, 0.5f},
-             {208, 163, 70}, eng::kInvalidTag);
-    addLabel(nullptr, "0", {c.x + 3, bottom.y + 6}, {1, 0}, kWinColor, kTagTotalWin);
+    // The panel's own tags are this scene's.
+    betting::buildPlayerPanel(this, user_, {});
 }
 
 void MirovelScene::setNickName() {
