@@ -1,6 +1,7 @@
 #include "Betting/GameScenes.h"
 
 #include "Mirovel/MirovelScene.h"
+#include "Tazorin/TazorinScene.h"
 
 namespace betting {
 
@@ -8,6 +9,8 @@ eng::Scene* gameScene(int game) {
     switch (game) {
         case 1:
             return MirovelScene::createScene();
+        case 2:
+            return TazorinScene::createScene();
         default:
             return nullptr;
     }
