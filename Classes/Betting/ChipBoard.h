@@ -49,6 +49,8 @@ struct ChipLook {
     std::string badge = "mirovel/bankerMoneyBg.png";
     std::string failMark = "common/jettenFail.png";
     bool shortGold = false;  // the gold label shows the short money text
+    // The debug line written for an echo of the player's own bet.
+    std::string ownBetLine = "-----------------------jetton sec----------------------------------";
 };
 
 class ChipBoard {
