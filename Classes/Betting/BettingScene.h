@@ -16,7 +16,9 @@
 //     ChipBoard, the ring (RingSpec: positions and laps) for its LightRun;
 //   - the game start (startGame), the per-frame step (update) and the show
 //     (stopAllActionsOfReward, onEnterGame), and the banker and record views.
-// Everything else, the session and its failures, is here.
+// Everything else, the session and its failures, is here. A game whose light
+// runs round a wheel beside a banker panel derives from WheelScene, which
+// holds the chips, the banker view and the per-frame step for it.
 #include <cstdint>
 #include <deque>
 #include <string>

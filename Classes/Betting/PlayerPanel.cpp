@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "Betting/BettingScene.h"
+#include "Betting/ChipBoard.h"
 #include "Betting/MoneyText.h"
 #include "LobbyEngine.h"
 #include "ShellText.h"
@@ -72,6 +74,18 @@ void buildPlayerPanel(eng::Node* scene, UserClass& user, const PlayerPanelTags& 
     addLabel(nullptr, shell::stringsText("scoreLabel"), {c.x - 58, bottom.y + 12}, {0.5f, 0.5f},
              kCaptionColor, eng::kInvalidTag);
     addLabel(nullptr, "0", {c.x + 3, bottom.y + 6}, {1, 0}, kWinColor, tags.totalWin);
+}
+
+void bindChips(ChipBoard& chips, BettingScene* scene, const PlayerPanelTags& tags) {
+    chips.goldLabel = [scene, tags]() -> eng::Label* {
+        eng::Node* bg = scene->getChildByTag(tags.goldBg);
+        return bg ? dynamic_cast<eng::Label*>(bg->getChildByTag(tags.gold)) : nullptr;
+    };
+    chips.ownTotalLabel = [scene, tags] {
+        return dynamic_cast<eng::Label*>(scene->getChildByTag(tags.ownBets));
+    };
+    chips.phase = [scene] { return scene->countdown() ? scene->countdown()->getState() : 0; };
+    chips.secondsLeft = [scene] { return scene->countdown() ? scene->countdown()->seconds : 0; };
 }
 
 }  // namespace betting

@@ -5,9 +5,12 @@
 // in the tags by which they find the labels again.
 #include "engine/Node.h"
 
+class BettingScene;
 class UserClass;
 
 namespace betting {
+
+class ChipBoard;
 
 struct PlayerPanelTags {
     int goldBg = 767;  // the gold background, holding the gold text
@@ -19,5 +22,9 @@ struct PlayerPanelTags {
 
 // Adds the panel's pictures and labels to `scene`.
 void buildPlayerPanel(eng::Node* scene, UserClass& user, const PlayerPanelTags& tags);
+
+// Gives a scene's chips the panel's gold and own-bets labels and the round's
+// phase and seconds left.
+void bindChips(ChipBoard& chips, BettingScene* scene, const PlayerPanelTags& tags);
 
 }  // namespace betting

@@ -2,12 +2,10 @@
 
 #include <cstdio>
 
-#include "Betting/MoneyText.h"
 #include "Betting/PlayerPanel.h"
 #include "Game/TazorinWheel.h"
 #include "Game/ZarnikGameRoom.h"
-#include "Mirovel/Recorded.h"
-#include "Mirovel/VillageList.h"
+#include "Mirovel/MirovelScene.h"
 #include "ShellText.h"
 #include "SingleClass.h"
 #include "Tazorin/TazorinShow.h"
@@ -29,16 +27,12 @@ namespace {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-constexpr int kPhaseBetting = 1;
 constexpr int kPhaseResult = 2;
-constexpr int kPhaseFree = 3;
 constexpr eng::Color3B kGoldColor{255, 223, 99};
 constexpr eng::Color3B kWinColor{114, 255, 0};
-constexpr eng::Color3B kLossColor{255, 0, 0};
 constexpr eng::Color3B kCaptionColor{255, 204, 0};
 constexpr eng::Color3B kWhite{255, 255, 255};
 constexpr float kBankerNameWidth = 38;
-constexpr float kPlayerNameWidth = 42;
 
 BettingSceneConfig animalConfig() {
     BettingSceneConfig c;
@@ -302,10 +296,6 @@ void playEffect(const char* path) {
     eng::Audio::instance().playEffect(path);
 }
 
-std::string utf8Nick(const UINT16_STRING<32>& nick) {
-    return betting::BankerPanelModel::nickOf(nick);
-}
-
 eng::Vec2 visibleHalf() {
     const eng::Size s = VisibleRect::getVisibleRect().size;
     return {s.width / 2, s.height / 2};
@@ -313,27 +303,47 @@ eng::Vec2 visibleHalf() {
 
 #pragma GCC diagnostic pop
 
+betting::WheelSceneLook animalLook() {
+    betting::WheelSceneLook look;
+    look.chips = TazorinScene::chipTable();
+    look.chipLook = animalChipLook();
+    look.ring = TazorinScene::kRing;
+    look.panel.goldBg = TazorinScene::kTagGoldBg;
+    look.panel.gold = TazorinScene::kTagGold;
+    look.panel.nick = TazorinScene::kTagNick;
+    look.panel.ownBets = TazorinScene::kTagOwnBets;
+    look.panel.totalWin = TazorinScene::kTagTotalWin;
+    betting::BankerLook& banker = look.banker;
+    banker.nameWidth = kBankerNameWidth;
+    banker.avatarAt = [](const betting::SceneLayout& layout) {
+        return layout.node("machine")->getPosition() + eng::Vec2(-21, 18);
+    };
+    banker.promptAt = [] { return VisibleRect::left() + eng::Vec2(53, -46); };
+    banker.noticeAt = [] { return visibleHalf() + eng::Vec2(35, 30); };
+    banker.noticeZ = 5;
+    banker.noticeTag = TazorinScene::kTagBankerNotice;
+    banker.listTag = TazorinScene::kTagVillageList;
+    banker.listMenu = "bankerMenu";
+    banker.listToggleTag = TazorinScene::kTagListToggle;
+    banker.refusedFreesButtons = true;
+    return look;
+}
+
 }  // namespace
 
 const betting::RingSpec TazorinScene::kRing{tazorin::kRingPositions, 6};
 
 const betting::ChipTable& TazorinScene::chipTable() {
     // The car game's chips; queued chips land one by one while more than 0 s are left.
-    static const betting::ChipTable table{
-        {100, 1000, 10000, 100000, 500000, 1000000, 5000000, 10000000}, 10000000, 1, 0};
+    static const betting::ChipTable table = [] {
+        betting::ChipTable t = MirovelScene::chipTable();
+        t.flushSecond = 0;
+        return t;
+    }();
     return table;
 }
 
-TazorinScene::TazorinScene()
-    : BettingScene(animalConfig()), chips_(this, chipTable(), animalChipLook()), light_(kRing) {
-    chips_.goldLabel = [this]() -> eng::Label* {
-        eng::Node* bg = getChildByTag(kTagGoldBg);
-        return bg ? dynamic_cast<eng::Label*>(bg->getChildByTag(kTagGold)) : nullptr;
-    };
-    chips_.ownTotalLabel = [this] { return dynamic_cast<eng::Label*>(getChildByTag(kTagOwnBets)); };
-    chips_.phase = [this] { return countdown() ? countdown()->getState() : 0; };
-    chips_.secondsLeft = [this] { return countdown() ? countdown()->seconds : 0; };
-}
+TazorinScene::TazorinScene() : WheelScene(animalConfig(), animalLook()) {}
 
 TazorinScene* TazorinScene::create() {
     return eng::createObject<TazorinScene>();
@@ -351,10 +361,8 @@ int TazorinScene::winIndexToWheelPos(uint8_t w) {
 }
 
 void TazorinScene::resetRound() {
-    chips_.reset();
-    light_.cancel();
+    WheelScene::resetRound();
     resultPosition_ = 0;
-    bankerAvatar_ = nullptr;
 }
 
 void TazorinScene::buildScreen() {
@@ -412,274 +420,33 @@ void TazorinScene::animalClickRegional() {
 }
 
 void TazorinScene::gameBottomInformationBar() {
-    betting::PlayerPanelTags tags;
-    tags.goldBg = kTagGoldBg;
-    tags.gold = kTagGold;
-    tags.nick = kTagNick;
-    tags.ownBets = kTagOwnBets;
-    tags.totalWin = kTagTotalWin;
-    betting::buildPlayerPanel(this, user_, tags);
-}
-
-void TazorinScene::setNickName() {
-    if (auto* nick = dynamic_cast<eng::Label*>(getChildByTag(kTagNick))) {
-        nick->setString(
-            user_.interceptString(user_.getShowVisitorOrUserNickName(), kPlayerNameWidth));
-    }
-}
-
-void TazorinScene::startGame() {
-    initBankerInformation();
-    setNickName();
-    chips_.setCoinMenu();
-    chips_.setCoinBlack();
-    chips_.initCoin();
-}
-
-eng::Node* TazorinScene::createRecordPanel() {
-    return Recorded::create();
+    buildPlayerPanel();
 }
 
 // ---- banker panel
 
-std::string TazorinScene::playerNick() {
-    UINT16_STRING<32> nick;
-    ZarnikGameRoom::getInstance()->GetPlayerNickName(nick);
-    return utf8Nick(nick);
-}
-
-betting::BankerSnapshot TazorinScene::bankerSnapshot() {
-    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
-    betting::BankerSnapshot b;
-    UINT16_STRING<32> nick;
-    room->GetBankerNickName(nick);
-    b.nick = utf8Nick(nick);
-    b.totalWin = room->GetBankerTotalWinScore();
-    b.rounds = room->GetBankerTime();
-    b.score = room->GetBankerScore();
-    b.roundWin = room->GetBankerWinScore();
-    b.sysBanker = room->GetSysBanker();
-    b.chair = room->GetBankerChair();
-    b.faceId = room->GetBankerFaceId();
-    return b;
-}
-
-void TazorinScene::showBankerPanel() {
-    const betting::BankerPanelState& s = banker_.state();
-    if (eng::Label* l = layout_.label("bankerNick")) {
-        l->setString(user_.interceptString(s.nick, kBankerNameWidth));
-    }
-    if (eng::Label* l = layout_.label("bankerWin")) {
-        l->setString(s.winText);
-        l->setColor(s.winNegative ? kLossColor : kWinColor);
-    }
-    if (eng::Label* l = layout_.label("bankerRounds")) {
-        l->setString(s.roundsText);
-    }
-    if (eng::Label* l = layout_.label("bankerGold")) {
-        l->setString(s.goldText);
-    }
-    if (eng::Node* apply = layout_.node("apply")) {
-        apply->setVisible(s.applyShown);
-    }
-    if (eng::Node* down = layout_.node("down")) {
-        down->setVisible(s.downShown);
-    }
-}
-
-void TazorinScene::refreshBankerInformation() {
-    banker_.refresh(bankerSnapshot());
-    showBankerPanel();
-}
-
-void TazorinScene::initBankerInformation() {
-    const bool result = countdown() && countdown()->getState() == kPhaseResult;
-    banker_.initialFill(bankerSnapshot(), result);
-    showBankerPanel();
-    initBankerFaceId();
-}
-
-void TazorinScene::initBankerFaceId() {
-    if (bankerAvatar_ != nullptr) {
-        bankerAvatar_->removeFromParent();
-    }
-    const eng::Vec2 machine = layout_.node("machine")->getPosition();
-    bankerAvatar_ = eng::Sprite::create(
-        UserClass::avatarPath(ZarnikGameRoom::getInstance()->GetBankerFaceId()));
-    bankerAvatar_->setPosition(machine.x - 21, machine.y + 18);
-    addChild(bankerAvatar_, 4);
-}
-
-void TazorinScene::refreshBankerFaceId() {
-    if (bankerAvatar_ != nullptr) {
-        bankerAvatar_->setTexture(
-            UserClass::avatarPath(ZarnikGameRoom::getInstance()->GetBankerFaceId()));
-    }
-}
-
-void TazorinScene::pauseBankerButtons() {
-    auto* apply = layout_.as<eng::MenuItem>("apply");
-    auto* down = layout_.as<eng::MenuItem>("down");
-    if (apply == nullptr || down == nullptr) {
-        return;
-    }
-    apply->setEnabled(false);
-    down->setEnabled(false);
-    unschedule("bankerButton");
-    scheduleOnce(
-        [apply, down](float) {
-            apply->setEnabled(true);
-            down->setEnabled(true);
-        },
-        0.2f, "bankerButton");
-}
-
 void TazorinScene::needBankerBtn() {
-    const bool sent = ZarnikGameRoom::getInstance()->applyBanker();
-    if (!sent) {
-        // Both buttons take presses again at once.
-        unschedule("bankerButton");
-        for (const char* key : {"apply", "down"}) {
-            if (auto* item = layout_.as<eng::MenuItem>(key)) {
-                item->setEnabled(true);
-            }
-        }
-    }
-    if (banker_.applyPressed(sent)) {
-        auto* prompt = eng::Sprite::create("loginPage/smallDialog1.png");
-        const eng::Vec2 left = VisibleRect::left();
-        prompt->setPosition(left.x + 53, left.y - 46);
-        addChild(prompt, 8);
-        prompt->runAction(
-            eng::Sequence::create({eng::DelayTime::create(1), eng::CallFunc::create([this, prompt] {
-                                       banker_.promptClosed();
-                                       prompt->removeFromParent();
-                                   })}));
-    }
-    if (sent) {
-        showBankerPanel();
-        pauseBankerButtons();
-    }
+    banker_.apply();
 }
-
 void TazorinScene::needDownBankerBtn() {
-    ZarnikGameRoom::getInstance()->cancelBanker();
-    pauseBankerButtons();
+    banker_.stepDown();
 }
-
-void TazorinScene::refreshVillageList() {
-    if (auto* list = dynamic_cast<VillageList*>(getChildByTag(kTagVillageList))) {
-        list->refreshTableview();
-    }
-}
-
-void TazorinScene::onApplyBankerCallback(const CMD_S_ApplyBanker&) {
-    refreshVillageList();
-}
-
-void TazorinScene::bankerDownCallback(const CMD_S_CancelBanker& cancel) {
-    refreshVillageList();
-    banker_.cancelSeen(utf8Nick(cancel.nickName), playerNick());
-    showBankerPanel();
-}
-
-void TazorinScene::showNotice(betting::BankerNotice notice) {
-    const char* picture = "common/noBanker.png";
-    if (notice == betting::BankerNotice::PlayerOnBanker) {
-        picture = "common/playerOnBanker.png";
-    } else if (notice == betting::BankerNotice::ChangeBanker) {
-        picture = "common/changeBanker.png";
-    }
-    // One notice at a time, each shown for its whole 2 s.
-    removeChildByTag(kTagBankerNotice);
-    unschedule("cleanChangeBanker");
-    auto* sprite = eng::Sprite::create(picture);
-    const eng::Vec2 half = visibleHalf();
-    sprite->setPosition(half.x + 35, half.y + 30);
-    addChild(sprite, 5, kTagBankerNotice);
-    scheduleOnce([this](float) { cleanChangeBanker(); }, 2, "cleanChangeBanker");
-}
-
-void TazorinScene::cleanChangeBanker() {
-    removeChildByTag(kTagBankerNotice);
-}
-
-void TazorinScene::onChangeBankerCallback(const CMD_S_ChangeBanker& change) {
-    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
-    const betting::BankerNotice notice = banker_.changeSeen(change, bankerSnapshot(), playerNick(),
-                                                            room->isPlayerInBankerApplicantsList());
-    showBankerPanel();
-    showNotice(notice);
-    if (bankerAvatar_ != nullptr) {
-        bankerAvatar_->setTexture(UserClass::avatarPath(change.faceId));
-    }
-    refreshVillageList();
-}
-
 void TazorinScene::bankerListButton() {
-    auto* menu = layout_.node("bankerMenu");
-    auto* toggle =
-        menu ? dynamic_cast<eng::MenuItemToggle*>(menu->getChildByTag(kTagListToggle)) : nullptr;
-    if (toggle != nullptr && toggle->getSelectedIndex() == 1) {
-        if (getChildByTag(kTagVillageList) == nullptr) {
-            addChild(VillageList::create(), 5, kTagVillageList);
-        }
-    } else {
-        removeChildByTag(kTagVillageList);
-    }
+    banker_.toggleList();
 }
 
 // ---- the round
 
-void TazorinScene::onPlaceJettonCallback(const CMD_S_PlaceJetton& echo) {
-    chips_.onPlaceJettonCallback(echo);
-}
-void TazorinScene::onPlaceJettonFailCallback(const CMD_S_PlaceJettonFail& fail) {
-    chips_.onPlaceJettonFailCallback(fail);
-}
-void TazorinScene::onPlayerScoreCallback(const CMD_GR_MobileUserScore& score) {
-    chips_.onPlayerScoreCallback(score);
-}
-
-void TazorinScene::onEnterGame() {
-    chips_.initCoin();
-    const int state = countdown()->getState();
-    if (state == kPhaseFree || state == kPhaseBetting) {
-        refreshBankerInformation();
-        refreshBankerFaceId();
-    }
-    if (countdown()->getLeaveState() == kPhaseResult &&
-        (state == kPhaseBetting || state == kPhaseResult)) {
-        lightStartPending_ = true;
-    }
-}
-
-void TazorinScene::update(float) {
-    const int state = countdown() ? countdown()->getState() : 0;
-    if (state == kPhaseBetting && getChildByTag(config().recordTag) != nullptr) {
-        recordPanelOpened_ = true;
-    }
-    chips_.frame();
-    if (state == kPhaseFree) {
-        auto* record = dynamic_cast<Recorded*>(getChildByTag(config().recordTag));
-        if (record != nullptr && recordPanelOpened_) {
-            recordPanelOpened_ = false;
-            record->onShowRecordsClick();
-        }
-        // The last winner and the last lamp go dark until the next result.
-        lightStartPending_ = true;
-        unlightAll();
-    } else if (state == kPhaseResult && lightStartPending_) {
-        lightStartPending_ = false;
-        initializeAnimalRun();
-    }
-}
-
-void TazorinScene::unlightAll() {
+void TazorinScene::lightsOut() {
+    // The last winner and the last lamp go dark until the next result.
     ring_.unlight(resultPosition_);
     ring_.unlight(light_.lastLit());
     light_.cancel();
     unschedule(kLightStep);
+}
+
+void TazorinScene::startLight() {
+    initializeAnimalRun();
 }
 
 void TazorinScene::initializeAnimalRun() {
@@ -756,37 +523,8 @@ void TazorinScene::animationCallback() {
 }
 
 void TazorinScene::getThisBoardInformation() {
-    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
-    const int64_t total = room->GetPlayerTotalWinScore();
-    if (auto* l = dynamic_cast<eng::Label*>(getChildByTag(kTagTotalWin))) {
-        l->setString(betting::getPutMoneyStringByInt(total));
-        l->setColor(total < 0 ? kLossColor : kWinColor);
-    }
-    refreshBankerInformation();
-    removeChildByTag(tazorin::kTagResultBoard);
-    auto* board = eng::Sprite::create("mirovel/extcow_result.png");
-    const eng::Vec2 half = visibleHalf();
-    board->setPosition(half.x + 50, half.y + 33);
-    addChild(board, 3, tazorin::kTagResultBoard);
-    const eng::Size b = board->getContentSize();
-    const int64_t own = room->GetPlayerWinScore();
-    chips_.ownRoundWin = own;
-    const int64_t banker = room->GetBankerWinScore();
-    const struct {
-        int64_t value;
-        float y;
-    } lines[2] = {{own, b.height * 3 / 4 - 8}, {banker, b.height / 4 + 16}};
-    for (const auto& line : lines) {
-        auto* l = eng::Label::create(betting::getStringByInt(line.value), "", 8);
-        l->setColor(line.value < 0 ? kLossColor : kGoldColor);
-        l->setPosition(b.width / 2, line.y);
-        board->addChild(l);
-    }
-    if (own > 0) {
-        playEffect("Sound/END_WIN.wav");
-    } else if (own < 0) {
-        playEffect("Sound/END_LOST.wav");
-    }
+    showRoundBoard(visibleHalf() + eng::Vec2(50, 33), 3, tazorin::kTagResultBoard,
+                   {0.75f, -8, 0.25f, 16});
 }
 
 void TazorinScene::stopAllActionsOfReward() {

@@ -7,23 +7,15 @@
 // voice, curtain, then the result board).
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "Betting/BankerPanelModel.h"
-#include "Betting/BettingScene.h"
-#include "Betting/ChipBoard.h"
-#include "Betting/RunningLight.h"
-#include "Betting/SceneLayout.h"
+#include "Betting/WheelScene.h"
 #include "Tazorin/TazorinRing.h"
-#include "UserClass.h"
 
 namespace eng {
-class Label;
 class Scene;
-class Sprite;
-}  // namespace eng
+}
 
-class TazorinScene : public BettingScene {
+class TazorinScene : public betting::WheelScene {
 public:
     // Children by tag; the countdown, the back key and the tests rely on them.
     static constexpr int kTagPhase = 337;
@@ -60,70 +52,36 @@ public:
 
     // CountdownHost.
     void stopAllActionsOfReward() override;
-    void onEnterGame() override;
 
-    void update(float dt) override;
-
-    // The betting messages.
-    void onPlaceJettonCallback(const CMD_S_PlaceJetton& echo) override;
-    void onPlaceJettonFailCallback(const CMD_S_PlaceJettonFail& fail) override;
-    void onPlayerScoreCallback(const CMD_GR_MobileUserScore& score) override;
-    void onChangeBankerCallback(const CMD_S_ChangeBanker& change) override;
-    void bankerDownCallback(const CMD_S_CancelBanker& cancel) override;
-    void onApplyBankerCallback(const CMD_S_ApplyBanker& apply) override;
-
-    // The banker panel.
-    void initBankerInformation();
-    void refreshBankerInformation();
-    void initBankerFaceId();
-    void refreshBankerFaceId();
+    // The banker panel's buttons.
     void needBankerBtn();
     void needDownBankerBtn();
     void bankerListButton();
-    void cleanChangeBanker();
 
     // The ring, the light and the show.
     void initializeAnimalRun();
     void animalUpdate(float dt);
     void animationCallback();
     void getThisBoardInformation();
-    void setNickName();
 
     // Tests.
-    betting::ChipBoard& chips() { return chips_; }
-    const betting::LightRun& light() const { return light_; }
-    const betting::BankerPanelModel& bankerPanel() const { return banker_; }
-    const betting::SceneLayout& layout() const { return layout_; }
     const tazorin::TazorinRing& ring() const { return ring_; }
     int resultPosition() const { return resultPosition_; }
 
 protected:
     void resetRound() override;
     void buildScreen() override;
-    void startGame() override;
-    eng::Node* createRecordPanel() override;
+    void lightsOut() override;
+    void startLight() override;
 
 private:
     void animalTurnGifSprite();
     void gameMachineInit();
     void animalClickRegional();
     void gameBottomInformationBar();
-    void showBankerPanel();
-    void showNotice(betting::BankerNotice notice);
-    void refreshVillageList();
-    void pauseBankerButtons();
     void startShow();
-    void unlightAll();
-    std::string playerNick();
-    betting::BankerSnapshot bankerSnapshot();
 
-    betting::SceneLayout layout_;
-    betting::ChipBoard chips_;
-    betting::LightRun light_;
-    betting::BankerPanelModel banker_;
     tazorin::TazorinRing ring_;
     eng::Size background_;
     int resultPosition_ = 0;
-    eng::Sprite* bankerAvatar_ = nullptr;
-    UserClass user_;
 };
