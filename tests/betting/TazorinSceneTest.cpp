@@ -7,6 +7,7 @@
 
 #include "FeedFixture.h"
 #include "Game/TazorinWheel.h"
+#include "Mirovel/VillageList.h"
 #include "Tazorin/TazorinScene.h"
 #include "Tazorin/TazorinShow.h"
 #include "VisibleRect.h"
@@ -173,7 +174,7 @@ TEST_F(TazorinSceneTest, ARoomWithoutAWinnerYetLightsAndShowsNothing) {
     EXPECT_TRUE(litPositions().empty());
 }
 
-TEST_F(TazorinSceneTest, ARefusedApplyFreesBothButtonsAndPromptsOnceASecond) {
+TEST_F(TazorinSceneTest, ARefusedApplyFreesBothButtonsAndPromptsOnceASecondAndTheListOpens) {
     // The room asks more gold of an applicant than the player has.
     gameStatus(0);
     CMD_S_StatusFree free;
@@ -213,6 +214,18 @@ TEST_F(TazorinSceneTest, ARefusedApplyFreesBothButtonsAndPromptsOnceASecond) {
     EXPECT_EQ(prompts(), 0);
     scene->needBankerBtn();
     EXPECT_EQ(prompts(), 1);
+
+    // The list toggle in the machine frame opens and closes the applicants' popup.
+    auto* toggle = dynamic_cast<eng::MenuItemToggle*>(
+        scene->layout().node("bankerMenu")->getChildByTag(TazorinScene::kTagListToggle));
+    ASSERT_NE(toggle, nullptr);
+    toggle->setSelectedIndex(1);
+    scene->bankerListButton();
+    EXPECT_NE(dynamic_cast<VillageList*>(scene->getChildByTag(TazorinScene::kTagVillageList)),
+              nullptr);
+    toggle->setSelectedIndex(0);
+    scene->bankerListButton();
+    EXPECT_EQ(scene->getChildByTag(TazorinScene::kTagVillageList), nullptr);
 }
 
 TEST(TazorinChips, QueuedChipsStillPaceAtOneSecondAndAllLandAtZero) {
