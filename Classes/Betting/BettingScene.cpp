@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr const char* kTag = "BettingScene";
-
 eng::Node* dialogBox(const std::string& text, eng::Size textArea, float textDy, float buttonDy,
                      std::function<void()> confirm) {
     auto* box = eng::Sprite::create("loginPage/dialogBox.png");

@@ -2,6 +2,8 @@
 // it: its checks, a visitor's change replacing the stored digest, an
 // account's change storing nothing, the server's refusal and a lost
 // connection.
+#include <memory>
+
 #include "BankFixture.h"
 #include "ShellText.h"
 
@@ -20,7 +22,8 @@ protected:
         scene->addChild(screen_);
         world.run(scene);
         auto* dialog = AmendBankPassword::create();
-        dialog->onClosed = [this] { ++closed_; };
+        // The fixture's teardown closes a dialog still open: count outside it.
+        dialog->onClosed = [closed = closed_] { ++*closed; };
         screen_->addChild(dialog, 0, AmendBankPassword::kTag);
         step();
         return dialog;
@@ -48,7 +51,7 @@ protected:
 
     kovi::server::Account account_;
     eng::Layer* screen_ = nullptr;
-    int closed_ = 0;
+    std::shared_ptr<int> closed_ = std::make_shared<int>(0);
 };
 
 TEST_F(Amend, TheChecksRunInOrderAndTheOldPasswordOnlyHasToBeThere) {
@@ -114,7 +117,7 @@ TEST_F(Amend, AVisitorsChangeReplacesTheStoredDigestAndClosesOnOk) {
     promptOk(prompt(dialog))->activate();
     step();
     EXPECT_EQ(screen_->getChildByTag(AmendBankPassword::kTag), nullptr);
-    EXPECT_EQ(closed_, 1);
+    EXPECT_EQ(*closed_, 1);
 }
 
 TEST_F(Amend, AnAccountsChangeStoresNothing) {

@@ -21,9 +21,8 @@ TEST(RankingWebModule, ShowsTheModulesTopPlayersInOrder) {
     eng::MainThreadQueue::instance().clear();
     kovi::server::AccountStore accounts;
     for (int i = 0; i < 60; ++i) {
-        const auto a = accounts.findOrCreateVisitor("machine" + std::to_string(i),
-                                                    "player" + std::to_string(i),
-                                                    std::string(32, 'a'));
+        const auto a = accounts.findOrCreateVisitor(
+            "machine" + std::to_string(i), "player" + std::to_string(i), std::string(32, 'a'));
         accounts.update(a.userId, [i](kovi::server::Account& acc) {
             acc.gold = 1000 * (i + 1);
             return true;
