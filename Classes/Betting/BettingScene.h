@@ -61,6 +61,9 @@ struct BettingSceneConfig {
     float phaseWatchdog = 35;
     size_t refusalUnits = 100;
     size_t requestFailureUnits = 256;
+    // The scene builds itself, registers and logs on when it is created
+    // (the lobby hall shows it right after), not when it is first shown.
+    bool buildWhenCreated = false;
 };
 
 class BettingScene : public eng::Layer, public CountdownHost {
@@ -136,6 +139,7 @@ protected:
     bool lightStartPending_ = true;
 
 private:
+    void build();
     void registGameRoom();
     void withdrawGameRoom();
     void initGame();
@@ -150,6 +154,6 @@ private:
     std::deque<std::string> rollingMessages_;
     shell::Volumes volumes_;
     bool awaitingFirstPhase_ = true;
-    bool entered_ = false;
+    bool built_ = false;
     CallbackGuard guard_;
 };

@@ -48,6 +48,7 @@ BettingSceneConfig animalConfig() {
     c.failureTag = 349;
     c.recordTag = 347;
     c.voiceTag = 351;
+    c.buildWhenCreated = true;
     return c;
 }
 

@@ -7,6 +7,7 @@
 
 #include "FeedFixture.h"
 #include "Game/TazorinWheel.h"
+#include "Mirovel/MirovelScene.h"
 #include "Mirovel/VillageList.h"
 #include "Tazorin/TazorinScene.h"
 #include "Tazorin/TazorinShow.h"
@@ -226,6 +227,18 @@ TEST_F(TazorinSceneTest, ARefusedApplyFreesBothButtonsAndPromptsOnceASecondAndTh
     toggle->setSelectedIndex(0);
     scene->bankerListButton();
     EXPECT_EQ(scene->getChildByTag(TazorinScene::kTagVillageList), nullptr);
+}
+
+TEST_F(FeedFixture, TheAnimalSceneIsBuiltWhenMadeTheCarSceneWhenShown) {
+    SingleClass::singleClass()->currentGame = 0;
+    eng::RefPtr<TazorinScene> animal(TazorinScene::create());
+    EXPECT_NE(animal->getChildByTag(TazorinScene::kTagMachine), nullptr);
+    EXPECT_NE(animal->countdown(), nullptr);
+    EXPECT_EQ(SingleClass::singleClass()->currentGame, 2);
+    eng::RefPtr<MirovelScene> car(MirovelScene::create());
+    EXPECT_EQ(car->getChildByTag(MirovelScene::kTagBankerBg), nullptr);
+    EXPECT_EQ(car->countdown(), nullptr);
+    EXPECT_EQ(SingleClass::singleClass()->currentGame, 2);
 }
 
 TEST(TazorinChips, QueuedChipsStillPaceAtOneSecondAndAllLandAtZero) {
