@@ -15,6 +15,25 @@
 #include "SdlPtr.h"
 #include "engine/Log.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KOVI_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOVI_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef KOVI_LEAK_CHECKED
+// SDL's D-Bus connection (screen saver, input method) lives as long as the
+// process, so every windowed run under AddressSanitizer would end with a leak
+// report from inside the system's libdbus. Only that library is let off; a
+// leak in our code or in SDL itself is still reported.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace eng {
 
 namespace {
