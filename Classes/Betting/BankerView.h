@@ -1,19 +1,18 @@
 #pragma once
-// The banker panel of a betting scene on its screen: the texts and buttons of
-// the layout rows "bankerNick", "bankerWin", "bankerRounds", "bankerGold",
-// "apply" and "down" drawn from a BankerPanelModel filled from the room, the
-// banker's avatar, the apply and step-down requests with their short pause,
-// the apply-refused prompt, the notice of a banker change and the applicant
-// popup. The scenes differ only in the places, tags and rules of BankerLook.
+// The whole banker panel of a wheel scene: the panel's texts and buttons
+// (BankerPanelView), the banker's avatar, the apply and step-down requests
+// with their short pause, the apply-refused prompt, the notice of a banker
+// change and the applicant popup. The scenes differ only in the places, tags
+// and rules of BankerLook.
 #include <functional>
 #include <string>
 
 #include "Betting/BankerPanelModel.h"
+#include "Betting/BankerPanelView.h"
 #include "Betting/SceneLayout.h"
 #include "Protocol/BettingRecords.h"
 #include "engine/Node.h"
 
-class UserClass;
 namespace eng {
 class Sprite;
 }
@@ -21,7 +20,7 @@ class Sprite;
 namespace betting {
 
 struct BankerLook {
-    float nameWidth = 42;  // the banker's name is cut to it
+    float nameWidth = BankerPanelView::kNameWidth;  // the banker's name is cut to it
     // Where the avatar (z 4), the apply-refused prompt (z 8, 1 s) and the
     // notice of a banker change (2 s) stand.
     std::function<eng::Vec2(const SceneLayout&)> avatarAt;
@@ -38,18 +37,14 @@ struct BankerLook {
 
 class BankerView {
 public:
+    // The timer of BankerPanelView::pauseButtons.
     static constexpr const char* kButtonTimer = "bankerButton";
     static constexpr const char* kNoticeTimer = "cleanChangeBanker";
 
-    // `scene`, `layout` and `user` outlive the view (the scene owns all four).
-    BankerView(eng::Node* scene, const SceneLayout& layout, UserClass& user, BankerLook look);
+    // `scene` and `layout` outlive the view (the scene owns all three).
+    BankerView(eng::Node* scene, const SceneLayout& layout, BankerLook look);
 
-    // The room's banker and the player's nickname, as the client holds them.
-    static BankerSnapshot roomBanker();
-    static std::string roomPlayerNick();
-
-    void show();
-    void refresh();
+    void refresh() { panel_.refresh(); }
     // The first fill, then the avatar.
     void initialFill(bool resultPhase);
     void initFaceId();
@@ -68,18 +63,16 @@ public:
     void changeSeen(const CMD_S_ChangeBanker& change);
     void clearNotice();
 
-    const BankerPanelModel& model() const { return model_; }
+    const BankerPanelModel& model() const { return panel_.model(); }
 
 private:
-    void pauseButtons();
     void showNotice(BankerNotice notice);
     void refreshList();
 
     eng::Node* scene_;
     const SceneLayout& layout_;
-    UserClass& user_;
     BankerLook look_;
-    BankerPanelModel model_;
+    BankerPanelView panel_;
     eng::Sprite* avatar_ = nullptr;
 };
 

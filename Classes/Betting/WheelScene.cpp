@@ -22,7 +22,7 @@ WheelScene::WheelScene(BettingSceneConfig config, WheelSceneLook look)
       panelTags_(look.panel),
       chips_(this, std::move(look.chips), std::move(look.chipLook)),
       light_(look.ring),
-      banker_(this, layout_, user_, std::move(look.banker)) {
+      banker_(this, layout_, std::move(look.banker)) {
     bindChips(chips_, this, panelTags_);
 }
 

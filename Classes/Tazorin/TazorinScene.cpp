@@ -23,10 +23,6 @@ using betting::LayoutRef;
 
 namespace {
 
-// The layout tables name only the fields that differ from a row's defaults.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 constexpr int kPhaseResult = 2;
 constexpr eng::Color3B kGoldColor{255, 223, 99};
 constexpr eng::Color3B kWinColor{114, 255, 0};
@@ -301,8 +297,6 @@ eng::Vec2 visibleHalf() {
     const eng::Size s = VisibleRect::getVisibleRect().size;
     return {s.width / 2, s.height / 2};
 }
-
-#pragma GCC diagnostic pop
 
 betting::WheelSceneLook animalLook() {
     betting::WheelSceneLook look;
