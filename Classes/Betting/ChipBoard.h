@@ -39,6 +39,8 @@ struct ChipLook {
     int badgeTag = 114;
     int ownTag = 113;
     int failTag = 813;
+    // The debug line written for an echo of the player's own bet.
+    std::string ownBetLine = "-----------------------jetton sec----------------------------------";
     float totalY = 5;         // area totals at (width / 2, totalY)
     float rebuiltTotalY = 5;  // totals of a rebuild
     eng::Color3B totalColor{114, 255, 0};
@@ -49,8 +51,6 @@ struct ChipLook {
     std::string badge = "mirovel/bankerMoneyBg.png";
     std::string failMark = "common/jettenFail.png";
     bool shortGold = false;  // the gold label shows the short money text
-    // The debug line written for an echo of the player's own bet.
-    std::string ownBetLine = "-----------------------jetton sec----------------------------------";
 };
 
 class ChipBoard {
