@@ -49,7 +49,7 @@ const char* BankerPanelView::noticePicture(BankerNotice notice) {
 void BankerPanelView::show() {
     const BankerPanelState& s = model_.state();
     if (eng::Label* l = layout_->label("bankerNick")) {
-        l->setString(user_.interceptString(s.nick, kNameWidth));
+        l->setString(user_.interceptString(s.nick, nameWidth_));
     }
     if (eng::Label* l = layout_->label("bankerWin")) {
         l->setString(s.winText);

@@ -21,7 +21,9 @@ class BankerPanelView {
 public:
     static constexpr float kNameWidth = 42;
 
-    explicit BankerPanelView(const SceneLayout& layout) : layout_(&layout) {}
+    // The banker's nickname is cut to `nameWidth` points.
+    explicit BankerPanelView(const SceneLayout& layout, float nameWidth = kNameWidth)
+        : layout_(&layout), nameWidth_(nameWidth) {}
 
     // The room's banker, and the player's nickname as UTF-8.
     static BankerSnapshot roomBanker();
@@ -45,6 +47,7 @@ private:
     void show();
 
     const SceneLayout* layout_;
+    float nameWidth_;
     BankerPanelModel model_;
     UserClass user_;  // fits the nickname to the panel
 };

@@ -2,12 +2,8 @@
 
 #include <cstdio>
 
-#include "Betting/MoneyText.h"
 #include "Game/MirovelWheel.h"
 #include "Game/ZarnikGameRoom.h"
-#include "LobbyEngine.h"
-#include "Mirovel/Recorded.h"
-#include "Mirovel/VillageList.h"
 #include "ShellText.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
@@ -24,14 +20,9 @@ using betting::LayoutRef;
 
 namespace {
 
-constexpr int kPhaseBetting = 1;
-constexpr int kPhaseResult = 2;
-constexpr int kPhaseFree = 3;
 constexpr eng::Color3B kGoldColor{255, 223, 99};
 constexpr eng::Color3B kWinColor{114, 255, 0};
-constexpr eng::Color3B kLossColor{255, 0, 0};
 constexpr eng::Color3B kCaptionColor{255, 204, 0};
-constexpr float kNameWidth = 42;
 
 BettingSceneConfig carConfig() {
     BettingSceneConfig c;
@@ -199,6 +190,25 @@ const char* carSheetOf(int position) {
     return kCars[(position % 8) / 2];
 }
 
+betting::WheelSceneLook carLook() {
+    betting::WheelSceneLook look;
+    look.chips = MirovelScene::chipTable();
+    look.chipLook = carChipLook();
+    look.ring = MirovelScene::kRing;
+    // The player's panel keeps its own tags, which are this scene's.
+    betting::BankerLook& banker = look.banker;
+    banker.nameWidth = MirovelScene::kNameWidth;
+    banker.avatarAt = [](const betting::SceneLayout& layout) {
+        return layout.node("bankerBg")->getPosition() + eng::Vec2(-23.5f, 18.7f);
+    };
+    banker.promptAt = [] { return VisibleRect::left() + eng::Vec2(80, -18); };
+    banker.noticeAt = [] { return VisibleRect::center() + eng::Vec2(35, 30); };
+    banker.noticeTag = MirovelScene::kTagBankerNotice;
+    banker.listTag = MirovelScene::kTagVillageList;
+    banker.listToggleTag = MirovelScene::kTagListToggle;
+    return look;
+}
+
 }  // namespace
 
 const betting::RingSpec MirovelScene::kRing{mirovel::kTrackPositions, 6};
@@ -209,19 +219,7 @@ const betting::ChipTable& MirovelScene::chipTable() {
     return table;
 }
 
-MirovelScene::MirovelScene()
-    : BettingScene(carConfig()),
-      chips_(this, chipTable(), carChipLook()),
-      light_(kRing),
-      banker_(layout_) {
-    chips_.goldLabel = [this]() -> eng::Label* {
-        eng::Node* bg = getChildByTag(kTagGoldBg);
-        return bg ? dynamic_cast<eng::Label*>(bg->getChildByTag(kTagGold)) : nullptr;
-    };
-    chips_.ownTotalLabel = [this] { return dynamic_cast<eng::Label*>(getChildByTag(kTagOwnBets)); };
-    chips_.phase = [this] { return countdown() ? countdown()->getState() : 0; };
-    chips_.secondsLeft = [this] { return countdown() ? countdown()->seconds : 0; };
-}
+MirovelScene::MirovelScene() : WheelScene(carConfig(), carLook()) {}
 
 MirovelScene* MirovelScene::create() {
     return eng::createObject<MirovelScene>();
@@ -236,11 +234,6 @@ int MirovelScene::winIndexToJettonArea(uint8_t w) {
 }
 int MirovelScene::winIndexToWheelPos(uint8_t w) {
     return mirovel::winIndexToWheelPos(w);
-}
-
-void MirovelScene::resetRound() {
-    chips_.reset();
-    bankerAvatar_ = nullptr;
 }
 
 void MirovelScene::buildScreen() {
@@ -313,223 +306,22 @@ void MirovelScene::setRotateCircle() {
 }
 
 void MirovelScene::userInformationDisplay() {
-    const eng::Vec2 left = VisibleRect::left();
-    const eng::Vec2 bottom = VisibleRect::bottom();
-    const eng::Vec2 c = VisibleRect::center();
-    auto addLabel = [this](eng::Node* parent, const std::string& s, eng::Vec2 p, eng::Vec2 anchor,
-                           eng::Color3B color, int tag) {
-        auto* l = eng::Label::create(s, "", 8);
-        l->setAnchorPoint(anchor);
-        l->setPosition(p);
-        l->setColor(color);
-        (parent ? parent : this)->addChild(l, 2, tag);
-        return l;
-    };
-    auto* frame = eng::Sprite::create("mirovel/bankerPic.png");
-    frame->setAnchorPoint({0, 0});
-    frame->setPosition(left.x + 3, bottom.y + 0.3f);
-    addChild(frame, 2);
-    const float wf = frame->getContentSize().width;
-    const float hf = frame->getContentSize().height;
-    auto* head = user_.userHead();
-    head->setPosition(left.x + 3 + 14.5f, bottom.y + 0.3f + 16);
-    addChild(head, 3);
-    auto* id = eng::Sprite::create("modePage/IDImage.png");
-    id->setAnchorPoint({0, 0});
-    id->setPosition(left.x + 2 * wf + 19, hf - 8.9f);
-    addChild(id, 2);
-    auto* smallGold = eng::Sprite::create("modePage/smallGold.png");
-    smallGold->setPosition(wf + 9, bottom.y + 10);
-    addChild(smallGold, 2);
-    const float wg = smallGold->getContentSize().width;
-    auto* goldBg = eng::Sprite::create("modePage/goldBg.png");
-    goldBg->setAnchorPoint({0, 0});
-    goldBg->setPosition(wg + wf + 8, bottom.y + 6);
-    addChild(goldBg, 2, kTagGoldBg);
-    const eng::Size g = goldBg->getContentSize();
-    addLabel(goldBg, betting::getPutMoneyStringByInt(LobbyEngine::getInstance()->getScore()),
-             {g.width / 2, g.height / 2}, {0.5f, 0.5f}, kGoldColor, kTagGold);
-    addLabel(nullptr, user_.interceptString(user_.getShowVisitorOrUserNickName(), kNameWidth),
-             {left.x + wf + wf / 2 - 11, bottom.y + hf - 11}, {0, 0}, {255, 255, 255}, kTagNick);
-    const float s = id->getContentSize().width + wg + g.width;
-    char gameId[32];
-    std::snprintf(gameId, sizeof gameId, "%ld",
-                  static_cast<long>(LobbyEngine::getInstance()->getGameId()));
-    addLabel(nullptr, gameId, {left.x + s + s / 2 - 46, bottom.y + hf - 11.5f}, {0, 0},
-             {208, 164, 71}, eng::kInvalidTag);
-    addLabel(nullptr, shell::stringsText("pourLabel"), {c.x - 58, bottom.y + 24}, {0.5f, 0.5f},
-             {208, 163, 70}, eng::kInvalidTag);
-    addLabel(nullptr, "0", {c.x + 3, bottom.y + 18}, {1, 0}, kGoldColor, kTagOwnBets);
-    addLabel(nullptr, shell::stringsText("scoreLabel"), {c.x - 58, bottom.y + 12}, {0.5f, 0.5f},
-             {208, 163, 70}, eng::kInvalidTag);
-    addLabel(nullptr, "0", {c.x + 3, bottom.y + 6}, {1, 0}, kWinColor, kTagTotalWin);
-}
-
-void MirovelScene::setNickName() {
-    if (auto* nick = dynamic_cast<eng::Label*>(getChildByTag(kTagNick))) {
-        nick->setString(user_.interceptString(user_.getShowVisitorOrUserNickName(), kNameWidth));
-    }
-}
-
-void MirovelScene::startGame() {
-    initBankerInformation();
-    setNickName();
-    chips_.setCoinMenu();
-    chips_.setCoinBlack();
-    chips_.initCoin();
-}
-
-eng::Node* MirovelScene::createRecordPanel() {
-    return Recorded::create();
+    buildPlayerPanel();
 }
 
 // ---- banker panel
 
-void MirovelScene::refreshBankerInformation() {
-    banker_.refresh();
-}
-
-void MirovelScene::initBankerInformation() {
-    banker_.initialFill(countdown() && countdown()->getState() == kPhaseResult);
-    initBankerFaceId();
-}
-
-void MirovelScene::initBankerFaceId() {
-    if (bankerAvatar_ != nullptr) {
-        bankerAvatar_->removeFromParent();
-    }
-    const eng::Vec2 b = layout_.node("bankerBg")->getPosition();
-    bankerAvatar_ = eng::Sprite::create(
-        UserClass::avatarPath(ZarnikGameRoom::getInstance()->GetBankerFaceId()));
-    bankerAvatar_->setPosition(b.x - 23.5f, b.y + 18.7f);
-    addChild(bankerAvatar_, 4);
-}
-
-void MirovelScene::refreshBankerFaceId() {
-    if (bankerAvatar_ != nullptr) {
-        bankerAvatar_->setTexture(
-            UserClass::avatarPath(ZarnikGameRoom::getInstance()->GetBankerFaceId()));
-    }
-}
-
 void MirovelScene::bankeMenuCallBack() {
-    const bool sent = ZarnikGameRoom::getInstance()->applyBanker();
-    if (banker_.applyPressed(sent)) {
-        auto* prompt = eng::Sprite::create("loginPage/smallDialog1.png");
-        const eng::Vec2 left = VisibleRect::left();
-        prompt->setPosition(left.x + 80, left.y - 18);
-        addChild(prompt, 8);
-        prompt->runAction(
-            eng::Sequence::create({eng::DelayTime::create(1), eng::CallFunc::create([this, prompt] {
-                                       banker_.promptClosed();
-                                       prompt->removeFromParent();
-                                   })}));
-    }
-    if (sent) {
-        banker_.pauseButtons(this);
-    }
+    banker_.apply();
 }
-
 void MirovelScene::downMenuCallBack() {
-    ZarnikGameRoom::getInstance()->cancelBanker();
-    banker_.pauseButtons(this);
+    banker_.stepDown();
 }
-
-void MirovelScene::refreshVillageList() {
-    if (auto* list = dynamic_cast<VillageList*>(getChildByTag(kTagVillageList))) {
-        list->refreshTableview();
-    }
-}
-
-void MirovelScene::onApplyBankerCallback(const CMD_S_ApplyBanker&) {
-    refreshVillageList();
-}
-
-void MirovelScene::bankerDownCallback(const CMD_S_CancelBanker& cancel) {
-    refreshVillageList();
-    banker_.cancelSeen(cancel);
-}
-
-void MirovelScene::showNotice(betting::BankerNotice notice) {
-    // One notice at a time, each shown for its whole 2 s.
-    removeChildByTag(kTagBankerNotice);
-    unschedule("cleanChangeBanker");
-    auto* sprite = eng::Sprite::create(betting::BankerPanelView::noticePicture(notice));
-    const eng::Vec2 c = VisibleRect::center();
-    sprite->setPosition(c.x + 35, c.y + 30);
-    addChild(sprite, 4, kTagBankerNotice);
-    scheduleOnce([this](float) { cleanChangeBanker(); }, 2, "cleanChangeBanker");
-}
-
-void MirovelScene::cleanChangeBanker() {
-    removeChildByTag(kTagBankerNotice);
-}
-
-void MirovelScene::onChangeBankerCallback(const CMD_S_ChangeBanker& change) {
-    showNotice(banker_.changeSeen(change));
-    if (bankerAvatar_ != nullptr) {
-        bankerAvatar_->setTexture(UserClass::avatarPath(change.faceId));
-    }
-    refreshVillageList();
-}
-
 void MirovelScene::downToggleCallBack() {
-    auto* menu = layout_.node("menu");
-    auto* toggle =
-        menu ? dynamic_cast<eng::MenuItemToggle*>(menu->getChildByTag(kTagListToggle)) : nullptr;
-    if (toggle != nullptr && toggle->getSelectedIndex() == 1) {
-        if (getChildByTag(kTagVillageList) == nullptr) {
-            addChild(VillageList::create(), 5, kTagVillageList);
-        }
-    } else {
-        removeChildByTag(kTagVillageList);
-    }
+    banker_.toggleList();
 }
 
 // ---- the round
-
-void MirovelScene::onPlaceJettonCallback(const CMD_S_PlaceJetton& echo) {
-    chips_.onPlaceJettonCallback(echo);
-}
-void MirovelScene::onPlaceJettonFailCallback(const CMD_S_PlaceJettonFail& fail) {
-    chips_.onPlaceJettonFailCallback(fail);
-}
-void MirovelScene::onPlayerScoreCallback(const CMD_GR_MobileUserScore& score) {
-    chips_.onPlayerScoreCallback(score);
-}
-
-void MirovelScene::onEnterGame() {
-    chips_.initCoin();
-    const int state = countdown()->getState();
-    if (state == kPhaseFree || state == kPhaseBetting) {
-        refreshBankerInformation();
-        refreshBankerFaceId();
-    }
-    if (countdown()->getLeaveState() == kPhaseResult &&
-        (state == kPhaseBetting || state == kPhaseResult)) {
-        lightStartPending_ = true;
-    }
-}
-
-void MirovelScene::update(float) {
-    const int state = countdown() ? countdown()->getState() : 0;
-    if (state == kPhaseBetting && getChildByTag(config().recordTag) != nullptr) {
-        recordPanelOpened_ = true;
-    }
-    chips_.frame();
-    if (state == kPhaseFree) {
-        auto* record = dynamic_cast<Recorded*>(getChildByTag(config().recordTag));
-        if (record != nullptr && recordPanelOpened_) {
-            recordPanelOpened_ = false;
-            record->onShowRecordsClick();
-        }
-        lightStartPending_ = true;
-        hideLamps();
-    } else if (state == kPhaseResult && lightStartPending_) {
-        lightStartPending_ = false;
-        initializeCarRun();
-    }
-}
 
 void MirovelScene::hideLamps() {
     for (int tag : {kTagRedLamp, kTagBlueLamp}) {
@@ -669,37 +461,7 @@ void MirovelScene::createCarAnimation(const std::string& sheet) {
 }
 
 void MirovelScene::getThisBoardInformation() {
-    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
-    const int64_t total = room->GetPlayerTotalWinScore();
-    if (auto* l = dynamic_cast<eng::Label*>(getChildByTag(kTagTotalWin))) {
-        l->setString(betting::getPutMoneyStringByInt(total));
-        l->setColor(total >= 0 ? kWinColor : kLossColor);
-    }
-    refreshBankerInformation();
-    removeChildByTag(kTagBoard);
-    auto* board = eng::Sprite::create("mirovel/extcow_result.png");
-    const eng::Vec2 c = VisibleRect::center();
-    board->setPosition(c.x + 35, c.y + 30);
-    addChild(board, 5, kTagBoard);
-    const eng::Size b = board->getContentSize();
-    const int64_t own = room->GetPlayerWinScore();
-    chips_.ownRoundWin = own;
-    const int64_t banker = room->GetBankerWinScore();
-    const struct {
-        int64_t value;
-        float y;
-    } lines[2] = {{own, b.height * 3 / 5 - 8}, {banker, b.height / 5 + 16}};
-    for (const auto& line : lines) {
-        auto* l = eng::Label::create(betting::getStringByInt(line.value), "", 8);
-        l->setColor(line.value < 0 ? kLossColor : kGoldColor);
-        l->setPosition(b.width / 2, line.y);
-        board->addChild(l);
-    }
-    if (own > 0) {
-        playEffect("Sound/END_WIN.wav");
-    } else if (own < 0) {
-        playEffect("Sound/END_LOST.wav");
-    }
+    showRoundBoard(VisibleRect::center() + eng::Vec2(35, 30), 5, kTagBoard, {0.6f, -8, 0.2f, 16});
 }
 
 void MirovelScene::stopAllActionsOfReward() {
