@@ -46,7 +46,7 @@ void BankerView::apply() {
         }
     }
     if (panel_.applyPressed(sent)) {
-        auto* prompt = eng::Sprite::create("loginPage/smallDialog1.png");
+        auto* prompt = eng::Sprite::create(look_.promptPicture);
         prompt->setPosition(look_.promptAt());
         scene_->addChild(prompt, 8);
         prompt->runAction(

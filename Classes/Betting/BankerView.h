@@ -25,6 +25,7 @@ struct BankerLook {
     // notice of a banker change (2 s) stand.
     std::function<eng::Vec2(const SceneLayout&)> avatarAt;
     std::function<eng::Vec2()> promptAt;
+    std::string promptPicture = "loginPage/smallDialog1.png";
     std::function<eng::Vec2()> noticeAt;
     int noticeZ = 4;
     int noticeTag = 888;

@@ -19,6 +19,7 @@ constexpr eng::Color3B kLossColor{255, 0, 0};
 WheelScene::WheelScene(BettingSceneConfig config, WheelSceneLook look)
     : BettingScene(std::move(config)),
       ring_(look.ring),
+      lightTimer_(look.lightTimer),
       panelTags_(look.panel),
       chips_(this, std::move(look.chips), std::move(look.chipLook)),
       light_(look.ring),
@@ -158,6 +159,33 @@ void WheelScene::showRoundBoard(eng::Vec2 at, int z, int tag, BoardLines lines) 
     } else if (own < 0) {
         eng::Audio::instance().playEffect("Sound/END_LOST.wav");
     }
+}
+
+void WheelScene::runLight(const LightPlan& plan) {
+    if (plan.startSound) {
+        eng::Audio::instance().playEffect("Sound/GAME_START.wav");
+    }
+    light_.start(plan);
+    unschedule(lightTimer_);
+    schedule([this](float) { stepLight(); }, 0, lightTimer_);
+}
+
+void WheelScene::stopLight() {
+    light_.cancel();
+    unschedule(lightTimer_);
+}
+
+void WheelScene::stepLight() {
+    const LightStep s = light_.step();
+    unschedule(lightTimer_);
+    if (s.lit < 0) {
+        return;
+    }
+    if (!s.last) {
+        schedule([this](float) { stepLight(); }, s.interval, lightTimer_);
+    }
+    eng::Audio::instance().playEffect("Sound/IDC_SND.WAV");
+    showLightStep(s);
 }
 
 }  // namespace betting

@@ -1,10 +1,11 @@
 #pragma once
-// The betting-scene frame of the two games whose light runs round a wheel of
-// positions beside a banker panel, the car-emblem and the animal-wheel scenes:
-// the player's panel, the chip board, the banker view, the result-history
-// panel and the per-frame step they share. A scene adds its screen (the
-// layout table, built in buildScreen), its wheel and show, and says how the
-// lights go out in the free phase and how the light starts in the result.
+// The betting-scene frame of the games whose light runs round a wheel of
+// positions beside a banker panel, the car-emblem, animal-wheel and
+// birds-and-beasts scenes: the player's panel, the chip board, the banker
+// view, the result-history panel and the per-frame step they share. A scene
+// adds its screen (the layout table, built in buildScreen), its wheel and
+// show, and says how the lights go out in the free phase and how the light
+// starts in the result.
 #include <cstdint>
 
 #include "Betting/BankerView.h"
@@ -23,6 +24,7 @@ struct WheelSceneLook {
     RingSpec ring;
     PlayerPanelTags panel;
     BankerLook banker;
+    const char* lightTimer = "lightStep";  // the scene's timer of the light's steps
 };
 
 class WheelScene : public BettingScene {
@@ -78,14 +80,24 @@ protected:
         float ownPart, ownOffset, bankerPart, bankerOffset;
     };
     void showRoundBoard(eng::Vec2 at, int z, int tag, BoardLines lines);
+    // A planned run of the light: its start sound, then one step at the next
+    // frame and each further one after the wait the step names; every step
+    // clicks and is shown by showLightStep. stopLight ends a run where it is.
+    void runLight(const LightPlan& plan);
+    void stopLight();
+    virtual void showLightStep(const LightStep& step) = 0;
 
     const RingSpec ring_;
+    const char* const lightTimer_;
     const PlayerPanelTags panelTags_;
     UserClass user_;
     SceneLayout layout_;
     ChipBoard chips_;
     LightRun light_;
     BankerView banker_;
+
+private:
+    void stepLight();
 };
 
 }  // namespace betting

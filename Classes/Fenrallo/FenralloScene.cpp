@@ -207,6 +207,30 @@ constexpr HitArea kHitAreas[] = {
     {3, 45, 50, 200, 70},  {5, 42, 33, 156, 81},  {4, 53, 45, 152, 121}, {8, 47, 35, 154, 162},
 };
 
+betting::WheelSceneLook birdsLook() {
+    betting::WheelSceneLook look;
+    look.chips = FenralloScene::chipTable();
+    look.chipLook = birdsChipLook();
+    look.ring = FenralloScene::kRing;
+    look.lightTimer = FenralloScene::kLightStep;
+    look.panel.nick = FenralloScene::kTagNick;
+    look.panel.ownBets = FenralloScene::kTagOwnBets;
+    look.panel.totalWin = FenralloScene::kTagTotalWin;
+    betting::BankerLook& banker = look.banker;
+    banker.avatarAt = [](const betting::SceneLayout& layout) {
+        return layout.node("panel")->getPosition() + eng::Vec2(-26.5f, 80);
+    };
+    banker.promptAt = [] { return VisibleRect::center() + eng::Vec2(0, -34); };
+    banker.promptPicture = "loginPage/smallDialog.png";
+    banker.noticeAt = [] { return VisibleRect::center() + eng::Vec2(0, 34); };
+    banker.noticeZ = 5;
+    banker.noticeTag = FenralloScene::kTagBankerNotice;
+    // The applicants slide in on a panel of this scene's own (BankerListe).
+    banker.listTag = FenralloScene::kTagBankerList;
+    banker.refusedFreesButtons = true;
+    return look;
+}
+
 void playEffect(const char* path) {
     eng::Audio::instance().playEffect(path);
 }
@@ -231,15 +255,9 @@ eng::Vec2 FenralloScene::chipPosition(size_t i) {
     return {x, i < 3 ? top - 16 - 36 * n : top - 48 - 35 * n};
 }
 
-FenralloScene::FenralloScene()
-    : BettingScene(birdsConfig()),
-      chips_(this, chipTable(), birdsChipLook()),
-      light_(kRing),
-      banker_(layout_) {
+FenralloScene::FenralloScene() : WheelScene(birdsConfig(), birdsLook()) {
+    // The player's gold stands on the panel itself, not in a background of its own.
     chips_.goldLabel = [this] { return dynamic_cast<eng::Label*>(getChildByTag(kTagGold)); };
-    chips_.ownTotalLabel = [this] { return dynamic_cast<eng::Label*>(getChildByTag(kTagOwnBets)); };
-    chips_.phase = [this] { return phase(); };
-    chips_.secondsLeft = [this] { return countdown() ? countdown()->seconds : 0; };
 }
 
 FenralloScene* FenralloScene::create() {
@@ -262,8 +280,7 @@ int FenralloScene::phase() const {
 }
 
 void FenralloScene::resetRound() {
-    chips_.reset();
-    bankerFace_ = nullptr;
+    WheelScene::resetRound();
     shownWinPos_ = -1;
     bankerListShown_ = false;
 }
@@ -271,9 +288,9 @@ void FenralloScene::resetRound() {
 void FenralloScene::buildScreen() {
     auto actions = [this](const std::string& key) -> std::function<void()> {
         if (key == "apply")
-            return [this] { bankerApplyButtonTo(); };
+            return [this] { banker_.apply(); };
         if (key == "down")
-            return [this] { bankerDownButtonTo(); };
+            return [this] { banker_.stepDown(); };
         if (key == "list")
             return [this] { bankerListButtonTo(); };
         if (key == "voice")
@@ -289,11 +306,11 @@ void FenralloScene::buildScreen() {
                     .picture = "FenralloPage/Bg.png",
                     .place = onScreen(LayoutRef::Center, 0, 0)}},
                   actions);
-    ring_.build(this);
+    cards_.build(this);
     layout_.build(this, birdsLayout(), actions);
 
     const eng::Vec2 p = layout_.node("panel")->getPosition();
-    eng::Sprite* head = userClass_.userHead();
+    eng::Sprite* head = user_.userHead();
     head->setPosition(p.x - 26.5f, p.y - 49);
     addChild(head, 3);
     if (eng::Label* gold = layout_.label("gold")) {
@@ -309,21 +326,6 @@ void FenralloScene::buildHitAreas() {
         addChild(area, 2, a.tag);
     }
     chips_.attachTouches();
-}
-
-void FenralloScene::setNickName() {
-    if (auto* nick = dynamic_cast<eng::Label*>(getChildByTag(kTagNick))) {
-        nick->setString(
-            userClass_.interceptString(userClass_.getShowVisitorOrUserNickName(), kNameWidth));
-    }
-}
-
-void FenralloScene::startGame() {
-    initBankerInformation();
-    setNickName();
-    chips_.setCoinMenu();
-    chips_.setCoinBlack();
-    chips_.initCoin();
 }
 
 void FenralloScene::setCountDownSprite(const std::string& picture) {
@@ -394,57 +396,36 @@ eng::Node* FenralloScene::createRecordPanel() {
     return record;
 }
 
-void FenralloScene::onEnterGame() {
-    chips_.initCoin();
+void FenralloScene::update(float dt) {
+    WheelScene::update(dt);
     const int state = phase();
-    if (countdown()->getLeaveState() == kPhaseResult &&
-        (state == kPhaseBetting || state == kPhaseResult)) {
-        lightStartPending_ = true;
-    }
-}
-
-void FenralloScene::update(float) {
-    const int state = phase();
-    if (state == kPhaseBetting && getChildByTag(kTagRecord) != nullptr) {
-        recordPanelOpened_ = true;
-    }
-    chips_.frame();
     if (state == kPhaseBetting) {
         resetRing();
     } else if (state == kPhaseFree) {
+        // The frame reloads only the car and animal games' panel.
         auto* record = dynamic_cast<FenralloRecord*>(getChildByTag(kTagRecord));
         if (record != nullptr && recordPanelOpened_) {
             recordPanelOpened_ = false;
             record->panel()->removeAllChildren();
             record->onShowRecordsClick();
         }
-        lightStartPending_ = true;
-        resetRing();
-    } else if (state == kPhaseResult && lightStartPending_) {
-        lightStartPending_ = false;
-        initializeFenralloRun();
     }
 }
 
-// ---- the betting messages
+void FenralloScene::lightsOut() {
+    resetRing();
+}
 
-void FenralloScene::onPlaceJettonCallback(const CMD_S_PlaceJetton& echo) {
-    chips_.onPlaceJettonCallback(echo);
-}
-void FenralloScene::onPlaceJettonFailCallback(const CMD_S_PlaceJettonFail& fail) {
-    chips_.onPlaceJettonFailCallback(fail);
-}
-void FenralloScene::onPlayerScoreCallback(const CMD_GR_MobileUserScore& score) {
-    chips_.onPlayerScoreCallback(score);
+void FenralloScene::startLight() {
+    initializeFenralloRun();
 }
 
 // ---- the ring, the light and the show
 
 void FenralloScene::resetRing() {
-    ring_.reset(shownWinPos_);
-    ring_.reset(light_.lastLit());
-    light_.cancel();
-    unschedule(kLightStep);
+    cards_.reset(shownWinPos_);
+    cards_.reset(light_.lastLit());
+    stopLight();
 }
 
 void FenralloScene::initializeFenralloRun() {
@@ -458,10 +439,9 @@ void FenralloScene::initializeFenralloRun() {
         case betting::LightBranch::ShowNow:
         case betting::LightBranch::WinnerOnly:
             // A late join: the winner at once, with the show only while time is left.
-            light_.cancel();
-            unschedule(kLightStep);
+            stopLight();
             shownWinPos_ = w;
-            ring_.showWinner(w);
+            cards_.showWinner(w);
             if (plan.branch == betting::LightBranch::ShowNow) {
                 createMyAnimation(w);
             } else {
@@ -471,29 +451,15 @@ void FenralloScene::initializeFenralloRun() {
         case betting::LightBranch::Run:
             break;
     }
-    if (plan.startSound) {
-        playEffect("Sound/GAME_START.wav");
-    }
-    light_.start(plan);
-    unschedule(kLightStep);
-    schedule([this](float dt) { fenralloUpdate(dt); }, 0, kLightStep);
+    runLight(plan);
 }
 
-void FenralloScene::fenralloUpdate(float) {
-    const betting::LightStep s = light_.step();
-    unschedule(kLightStep);
-    if (s.lit < 0) {
-        return;
-    }
-    if (!s.last) {
-        schedule([this](float dt) { fenralloUpdate(dt); }, s.interval, kLightStep);
-    }
-    ring_.light(s.lit);
-    playEffect("Sound/IDC_SND.WAV");
-    ring_.unlight((s.lit + fenrallo::FenralloRing::kPositions - 1) %
-                  fenrallo::FenralloRing::kPositions);
+void FenralloScene::showLightStep(const betting::LightStep& s) {
+    cards_.light(s.lit);
+    cards_.unlight((s.lit + fenrallo::FenralloRing::kPositions - 1) %
+                   fenrallo::FenralloRing::kPositions);
     if (s.last) {
-        ring_.stopOn(s.lit);
+        cards_.stopOn(s.lit);
         createMyAnimation(ZarnikGameRoom::getInstance()->getWinNo());
     }
 }
@@ -583,50 +549,7 @@ void FenralloScene::stopAllActionsOfReward() {
     resetRing();
 }
 
-// ---- the banker panel
-
-void FenralloScene::refreshBankerInformation() {
-    banker_.refresh();
-}
-
-void FenralloScene::initBankerInformation() {
-    banker_.initialFill(phase() == kPhaseResult);
-    initBankerFaceId();
-}
-
-void FenralloScene::initBankerFaceId() {
-    if (bankerFace_ != nullptr) {
-        bankerFace_->removeFromParent();
-    }
-    const eng::Vec2 p = layout_.node("panel")->getPosition();
-    bankerFace_ = eng::Sprite::create(
-        UserClass::avatarPath(ZarnikGameRoom::getInstance()->GetBankerFaceId()));
-    bankerFace_->setPosition(p.x - 26.5f, p.y + 80);
-    addChild(bankerFace_, 4);
-}
-
-void FenralloScene::bankerApplyButtonTo() {
-    const bool sent = ZarnikGameRoom::getInstance()->applyBanker();
-    if (banker_.applyPressed(sent)) {
-        auto* prompt = eng::Sprite::create("loginPage/smallDialog.png");
-        const eng::Vec2 c = VisibleRect::center();
-        prompt->setPosition(c.x, c.y - 34);
-        addChild(prompt, 8);
-        prompt->runAction(
-            eng::Sequence::create({eng::DelayTime::create(1), eng::CallFunc::create([this, prompt] {
-                                       banker_.promptClosed();
-                                       prompt->removeFromParent();
-                                   })}));
-    }
-    if (sent) {
-        banker_.pauseButtons(this);
-    }
-}
-
-void FenralloScene::bankerDownButtonTo() {
-    ZarnikGameRoom::getInstance()->cancelBanker();
-    banker_.pauseButtons(this);
-}
+// ---- the applicant list
 
 void FenralloScene::bankerListButtonTo() {
     if (getChildByTag(kTagBankerList) != nullptr) {
@@ -653,30 +576,17 @@ void FenralloScene::refreshBankerList() {
     }
 }
 
-void FenralloScene::onApplyBankerCallback(const CMD_S_ApplyBanker&) {
+void FenralloScene::onApplyBankerCallback(const CMD_S_ApplyBanker& apply) {
+    WheelScene::onApplyBankerCallback(apply);
     refreshBankerList();
 }
 
 void FenralloScene::bankerDownCallback(const CMD_S_CancelBanker& cancel) {
-    banker_.cancelSeen(cancel);
+    WheelScene::bankerDownCallback(cancel);
     refreshBankerList();
 }
 
-void FenralloScene::showNotice(betting::BankerNotice notice) {
-    // One notice at a time, each shown for its whole 2 s.
-    removeChildByTag(kTagBankerNotice);
-    unschedule("cleanChangeBanker");
-    auto* sprite = eng::Sprite::create(betting::BankerPanelView::noticePicture(notice));
-    const eng::Vec2 c = VisibleRect::center();
-    sprite->setPosition(c.x, c.y + 34);
-    addChild(sprite, 5, kTagBankerNotice);
-    scheduleOnce([this](float) { removeChildByTag(kTagBankerNotice); }, 2, "cleanChangeBanker");
-}
-
 void FenralloScene::onChangeBankerCallback(const CMD_S_ChangeBanker& change) {
-    showNotice(banker_.changeSeen(change));
-    if (bankerFace_ != nullptr) {
-        bankerFace_->setTexture(UserClass::avatarPath(change.faceId));
-    }
+    WheelScene::onChangeBankerCallback(change);
     refreshBankerList();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The birds-and-beasts game (current game 3, kind 110): the betting-scene
+// The birds-and-beasts game (current game 3, kind 110): the wheel-scene
 // frame with its own layout table, the player panel with the banker's half,
 // the vertical bar of six chips, the 16-card ring with its running light of
 // eight laps, the beast shown in the centre with the result board, the round
@@ -8,13 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Betting/BankerPanelView.h"
-#include "Betting/BettingScene.h"
-#include "Betting/ChipBoard.h"
-#include "Betting/RunningLight.h"
-#include "Betting/SceneLayout.h"
+#include "Betting/WheelScene.h"
 #include "Fenrallo/FenralloRing.h"
-#include "UserClass.h"
 
 namespace eng {
 class Label;
@@ -23,7 +18,7 @@ class Sprite;
 }  // namespace eng
 class BankerListe;
 
-class FenralloScene : public BettingScene {
+class FenralloScene : public betting::WheelScene {
 public:
     // Children by tag; the countdown, scripts and tests rely on them.
     static constexpr int kTagSplash = 446;
@@ -73,49 +68,34 @@ public:
     // CountdownHost.
     void setCountDownSprite(const std::string& picture) override;
     void stopAllActionsOfReward() override;
-    void onEnterGame() override;
 
     void update(float dt) override;
     void onKeyReleased() override;
     void recordButtonTo() override;
 
-    // The betting messages.
-    void onPlaceJettonCallback(const CMD_S_PlaceJetton& echo) override;
-    void onPlaceJettonFailCallback(const CMD_S_PlaceJettonFail& fail) override;
-    void onPlayerScoreCallback(const CMD_GR_MobileUserScore& score) override;
+    // The banker messages also refill an open applicant list.
     void onChangeBankerCallback(const CMD_S_ChangeBanker& change) override;
     void bankerDownCallback(const CMD_S_CancelBanker& cancel) override;
     void onApplyBankerCallback(const CMD_S_ApplyBanker& apply) override;
-
-    // The banker panel and the applicant list.
-    void bankerApplyButtonTo();
-    void bankerDownButtonTo();
     void bankerListButtonTo();
-    void initBankerInformation();
-    void refreshBankerInformation();
-    void initBankerFaceId();
-    void setNickName();
 
     // The ring, the light and the show.
     void initializeFenralloRun();
-    void fenralloUpdate(float dt);
     void createMyAnimation(int position);
     void getThisBoardInformation();
 
     // Tests.
-    betting::ChipBoard& chips() { return chips_; }
-    const betting::LightRun& light() const { return light_; }
-    const fenrallo::FenralloRing& ring() const { return ring_; }
-    const betting::BankerPanelModel& bankerPanel() const { return banker_.model(); }
-    const betting::SceneLayout& layout() const { return layout_; }
+    const fenrallo::FenralloRing& ring() const { return cards_; }
     bool bankerListShown() const { return bankerListShown_; }
     int shownWinPos() const { return shownWinPos_; }
 
 protected:
     void resetRound() override;
     void buildScreen() override;
-    void startGame() override;
     eng::Node* createRecordPanel() override;
+    void lightsOut() override;
+    void startLight() override;
+    void showLightStep(const betting::LightStep& step) override;
 
 private:
     int phase() const;
@@ -123,17 +103,10 @@ private:
     void resetRing();
     void animation(eng::Sprite* figure, bool big);
     void animationCallback();
-    void showNotice(betting::BankerNotice notice);
     void refreshBankerList();
     void setMenuItemEnabled(int tag, bool enabled);
 
-    betting::SceneLayout layout_;
-    betting::ChipBoard chips_;
-    betting::LightRun light_;
-    fenrallo::FenralloRing ring_;
-    betting::BankerPanelView banker_;
-    eng::Sprite* bankerFace_ = nullptr;
+    fenrallo::FenralloRing cards_;
     int shownWinPos_ = -1;  // the winner lit without a run; -1 for none
     bool bankerListShown_ = false;
-    UserClass userClass_;
 };

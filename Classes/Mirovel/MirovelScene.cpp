@@ -195,6 +195,7 @@ betting::WheelSceneLook carLook() {
     look.chips = MirovelScene::chipTable();
     look.chipLook = carChipLook();
     look.ring = MirovelScene::kRing;
+    look.lightTimer = MirovelScene::kLightStep;
     // The player's panel keeps its own tags, which are this scene's.
     betting::BankerLook& banker = look.banker;
     banker.nameWidth = MirovelScene::kNameWidth;
@@ -365,38 +366,22 @@ void MirovelScene::initializeCarRun() {
             return;  // no winner on the track: nothing is lit or shown
         case betting::LightBranch::ShowNow:
             // A run still going ends here, without another step.
-            light_.cancel();
-            unschedule(kLightStep);
+            stopLight();
             lightWinner(w, 8, 16, 0);
             createMyAnimation(w);
             return;
         case betting::LightBranch::WinnerOnly:
-            light_.cancel();
-            unschedule(kLightStep);
+            stopLight();
             lightWinner(w, 8, 16, 0);
             refreshBankerInformation();
             return;
         case betting::LightBranch::Run:
             break;
     }
-    if (plan.startSound) {
-        playEffect("Sound/GAME_START.wav");
-    }
-    light_.start(plan);
-    unschedule(kLightStep);
-    schedule([this](float dt) { carRedUpdate(dt); }, 0, kLightStep);
+    runLight(plan);
 }
 
-void MirovelScene::carRedUpdate(float) {
-    const betting::LightStep s = light_.step();
-    unschedule(kLightStep);
-    if (s.lit < 0) {
-        return;
-    }
-    if (!s.last) {
-        schedule([this](float dt) { carRedUpdate(dt); }, s.interval, kLightStep);
-    }
-    playEffect("Sound/IDC_SND.WAV");
+void MirovelScene::showLightStep(const betting::LightStep& s) {
     lightWinner(s.lit, 0, 0, 0);
     if (s.last) {
         lightWinner(s.lit, 5, 10, 0.5f);
@@ -478,6 +463,5 @@ void MirovelScene::stopAllActionsOfReward() {
             lamp->setVisible(false);
         }
     }
-    light_.cancel();
-    unschedule(kLightStep);
+    stopLight();
 }

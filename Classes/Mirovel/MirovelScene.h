@@ -55,7 +55,6 @@ public:
 
     // The track, the light and the show.
     void initializeCarRun();
-    void carRedUpdate(float dt);
     void createMyAnimation(int position);
     void createCarAnimation(const std::string& sheet);
     void getThisBoardInformation();
@@ -67,6 +66,7 @@ protected:
     void buildScreen() override;
     void lightsOut() override { hideLamps(); }
     void startLight() override { initializeCarRun(); }
+    void showLightStep(const betting::LightStep& step) override;
 
 private:
     void setRotateCircle();

@@ -11,7 +11,6 @@
 #include "Tazorin/TazorinShow.h"
 #include "VisibleRect.h"
 #include "engine/Actions.h"
-#include "engine/Audio.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -289,10 +288,6 @@ std::vector<LayoutItem> bottomRows(const Measures& m) {
     };
 }
 
-void playEffect(const char* path) {
-    eng::Audio::instance().playEffect(path);
-}
-
 eng::Vec2 visibleHalf() {
     const eng::Size s = VisibleRect::getVisibleRect().size;
     return {s.width / 2, s.height / 2};
@@ -303,6 +298,7 @@ betting::WheelSceneLook animalLook() {
     look.chips = TazorinScene::chipTable();
     look.chipLook = animalChipLook();
     look.ring = TazorinScene::kRing;
+    look.lightTimer = TazorinScene::kLightStep;
     look.panel.goldBg = TazorinScene::kTagGoldBg;
     look.panel.gold = TazorinScene::kTagGold;
     look.panel.nick = TazorinScene::kTagNick;
@@ -436,8 +432,7 @@ void TazorinScene::lightsOut() {
     // The last winner and the last lamp go dark until the next result.
     ring_.unlight(resultPosition_);
     ring_.unlight(light_.lastLit());
-    light_.cancel();
-    unschedule(kLightStep);
+    stopLight();
 }
 
 void TazorinScene::startLight() {
@@ -458,39 +453,23 @@ void TazorinScene::initializeAnimalRun() {
             return;
         case betting::LightBranch::ShowNow:
             // A run still going ends here, without another step.
-            light_.cancel();
-            unschedule(kLightStep);
+            stopLight();
             ring_.light(resultPosition_);
             startShow();
             return;
         case betting::LightBranch::WinnerOnly:
-            light_.cancel();
-            unschedule(kLightStep);
+            stopLight();
             ring_.light(resultPosition_);
             refreshBankerInformation();
             return;
         case betting::LightBranch::Run:
             break;
     }
-    if (plan.startSound) {
-        playEffect("Sound/GAME_START.wav");
-    }
-    light_.start(plan);
-    unschedule(kLightStep);
-    schedule([this](float dt) { animalUpdate(dt); }, 0, kLightStep);
+    runLight(plan);
 }
 
-void TazorinScene::animalUpdate(float) {
-    const betting::LightStep s = light_.step();
-    unschedule(kLightStep);
-    if (s.lit < 0) {
-        return;
-    }
-    if (!s.last) {
-        schedule([this](float dt) { animalUpdate(dt); }, s.interval, kLightStep);
-    }
+void TazorinScene::showLightStep(const betting::LightStep& s) {
     ring_.light(s.lit);
-    playEffect("Sound/IDC_SND.WAV");
     // Only the lamp under the light is lit while it runs.
     const int behind = (s.lit + kRing.positions - 1) % kRing.positions;
     if (ring_.isLit(behind)) {
@@ -533,6 +512,5 @@ void TazorinScene::stopAllActionsOfReward() {
     }
     unschedule(kBoardTimer);
     ring_.unlight(light_.lastLit());
-    light_.cancel();
-    unschedule(kLightStep);
+    stopLight();
 }

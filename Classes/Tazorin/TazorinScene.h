@@ -60,7 +60,6 @@ public:
 
     // The ring, the light and the show.
     void initializeAnimalRun();
-    void animalUpdate(float dt);
     void animationCallback();
     void getThisBoardInformation();
 
@@ -73,6 +72,7 @@ protected:
     void buildScreen() override;
     void lightsOut() override;
     void startLight() override;
+    void showLightStep(const betting::LightStep& step) override;
 
 private:
     void animalTurnGifSprite();
