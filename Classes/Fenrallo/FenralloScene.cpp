@@ -33,7 +33,6 @@ constexpr eng::Color3B kGoldColor{255, 223, 99};
 constexpr eng::Color3B kWinColor{114, 255, 0};
 constexpr eng::Color3B kLossColor{255, 0, 0};
 constexpr eng::Color3B kCaptionColor{255, 204, 0};
-constexpr float kNameWidth = 42;
 
 BettingSceneConfig birdsConfig() {
     BettingSceneConfig c;
