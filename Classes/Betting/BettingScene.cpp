@@ -51,20 +51,27 @@ bool BettingScene::init() {
     if (!eng::Layer::init()) {
         return false;
     }
-    // The splash stands until the first phase; nothing else is built before
-    // the scene is shown.
+    // The splash stands until the first phase; the rest is built now or when
+    // the scene is first shown, as the game has it.
     waitingLayer_ = WaitingLayer::create();
     addChild(waitingLayer_, config_.splashZ, config_.splashTag);
     waitingLayer_->initPic(config_.splash, 90, 97);
+    if (config_.buildWhenCreated) {
+        build();
+    }
     return true;
 }
 
 void BettingScene::onEnter() {
     eng::Layer::onEnter();
-    if (entered_) {
+    build();
+}
+
+void BettingScene::build() {
+    if (built_) {
         return;
     }
-    entered_ = true;
+    built_ = true;
     SingleClass::singleClass()->currentGame = config_.game;
 
     volumes_ = shell::storedVolumes(eng::SettingsStore::instance());
@@ -310,7 +317,8 @@ void BettingScene::onDisconnectedCallback(ENUM_DISC_REASON reason) {
 void BettingScene::userReqFailCallback(const CMD_GR_RequestFailure& failure) {
     char text[1024] = {};
     const size_t units = std::min(config_.requestFailureUnits, failure.describe.kUnits);
-    UTF16toUTF8(failure.describe.data, static_cast<int>(units), text, sizeof text);
+    // The converter reads one unit fewer than it is given.
+    UTF16toUTF8(failure.describe.data, static_cast<int>(units) + 1, text, sizeof text);
     ZarnikGameRoom::getInstance()->disconnect();
     connectFail(text);
 }
@@ -319,7 +327,7 @@ void BettingScene::showRollingMsg() {
     rollingLabel_ = eng::Label::create(shell::stringsText(config_.rollingKey), "Arial", 12);
     rollingLabel_->setAnchorPoint({0, 0.5f});
     rollingLabel_->setPosition(VisibleRect::right().x, VisibleRect::top().y - 10);
-    addChild(rollingLabel_, 3);
+    addChild(rollingLabel_, config_.rollingZ);
     schedule([this](float dt) { rollingUpdate(dt); }, kRollInterval, kRolling);
 }
 
@@ -341,7 +349,9 @@ void BettingScene::onSystemMessageCallback(const CMD_CM_SystemMessage& message) 
     // The length field counts no more units than the record holds.
     const size_t units = std::min<size_t>(message.length, CMD_CM_SystemMessage::kTextUnits);
     char text[256] = {};
-    UTF16toUTF8(message.text, static_cast<int>(units), text, sizeof text);
+    // All `units` of them (the converter reads one fewer than it is given),
+    // in at most 255 bytes.
+    UTF16toUTF8(message.text, static_cast<int>(units) + 1, text, sizeof text);
     rollingMessages_.emplace_back(text);
 }
 

@@ -26,6 +26,8 @@
 //          look=...     curtain, burst, halo or spinner; frame=N of frames=M animates
 //          word=FILE:KEY  the text from strings/FILE instead of label=
 //          state=none   a "-1" name that is no pressed copy; colour=RRGGBB over the group
+//          marks=X,Y,W,H,GROUP,TEXT[,EMOJI];...  fields over the picture in their group's
+//                       colour, each with its text ('_' for a blank) and emoji; before label=
 //          from=FILE    strings: "key = text" lines; file: what to copy; relative to the
 //                       list's folder
 //

@@ -247,6 +247,21 @@ void Canvas::drawMask(SDL_Surface* src, int x0, int y0, Rgb colour, double alpha
     SDL_FreeSurface(s);
 }
 
+void Canvas::paste(const Canvas& src, int x0, int y0) {
+    for (int v = 0; v < src.h_; ++v) {
+        for (int u = 0; u < src.w_; ++u) {
+            const int x = x0 + u, y = y0 + v;
+            if (x < 0 || y < 0 || x >= w_ || y >= h_) {
+                continue;
+            }
+            const Px& s = src.px_[static_cast<size_t>(v) * src.w_ + u];
+            Px& d = px_[static_cast<size_t>(y) * w_ + x];
+            const float keep = 1 - s.a;
+            d = {s.r + d.r * keep, s.g + d.g * keep, s.b + d.b * keep, s.a + d.a * keep};
+        }
+    }
+}
+
 void Canvas::scale(double brightness, double saturation, double alpha) {
     for (Px& p : px_) {
         double r = p.r * brightness, g = p.g * brightness, b = p.b * brightness;

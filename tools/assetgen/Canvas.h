@@ -63,6 +63,9 @@ public:
     // Lays `src` in, its colour replaced by `colour`, its alpha kept (text).
     void drawMask(SDL_Surface* src, int x, int y, Rgb colour, double alpha = 1);
 
+    // Lays another canvas over this one with its top-left corner at (x, y).
+    void paste(const Canvas& src, int x, int y);
+
     // Colour changes of the whole picture: pressed copies darker, greyed ones without colour.
     void scale(double brightness, double saturation, double alpha = 1);
     // Keeps only the rectangle; everything outside it becomes clear.

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -268,12 +269,10 @@ void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art
         art::lamp(c, colour);
     } else if (a.option("look") == "curtain") {
         art::curtain(c, through);
-        c.scale(1, 1, alpha);
     } else if (a.option("look") == "burst") {
         art::burst(c, colour, through);
     } else if (a.option("look") == "halo") {
         art::halo(c, colour);
-        c.scale(1, 1, alpha);
     } else if (a.option("look") == "spinner") {
         spinnerFrame(c, colour, step, steps);
     } else if (a.option("cells") == "index") {
@@ -286,6 +285,44 @@ void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art
                    alpha);
         art::text(c, type, caption, {2, 0, c.width() - 4.0, static_cast<double>(c.height())},
                   std::clamp(c.height() * 2 / 5, 6, 28));
+        return;
+    }
+    // A plain panel fades its fill only; every other look fades as a whole.
+    if (alpha < 1) {
+        c.scale(1, 1, alpha);
+    }
+}
+
+// marks=X,Y,W,H,GROUP,TEXT[,EMOJI];... lays fields of their own colour group over a
+// background, so a table shows its places: an emoji card with the text under it, or the
+// text alone ('_' stands for a blank).
+void drawMarks(art::Canvas& c, const assets::Asset& a, art::Type& type) {
+    std::stringstream marks(a.option("marks"));
+    for (std::string mark; std::getline(marks, mark, ';');) {
+        SDL_Rect r{};
+        char group[32] = {};
+        char text[64] = {};
+        char emoji[32] = {};
+        const int n = std::sscanf(mark.c_str(), "%d,%d,%d,%d,%31[^,],%63[^,],%31s", &r.x, &r.y,
+                                  &r.w, &r.h, group, text, emoji);
+        if (n < 6 || r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > a.width ||
+            r.y + r.h > a.height) {
+            throw std::runtime_error("line " + std::to_string(a.line) + ": bad mark " + mark);
+        }
+        std::string label = text;
+        std::replace(label.begin(), label.end(), '_', ' ');
+        if (label.find_first_not_of(' ') == std::string::npos) {
+            label.clear();
+        }
+        art::Canvas field(r.w, r.h);
+        if (n == 7) {
+            art::emojiCard(field, type, "round", emoji, groupColour(group), label, false, false);
+        } else {
+            art::panel(field, "round", groupColour(group), 1);
+            art::text(field, type, label, {2, 0, r.w - 4.0, static_cast<double>(r.h)},
+                      std::clamp(r.h * 2 / 5, 6, 28));
+        }
+        c.paste(field, r.x, r.y);
     }
 }
 
@@ -302,6 +339,9 @@ void makePicture(const assets::Asset& a, const fs::path& file, art::Type& type, 
         art::Canvas c(cell.w, cell.h);
         if (a.option("alpha") != "0") {  // a clear picture: touch areas and invisible tracks
             drawCell(c, a, i, frames, type, caption);
+        }
+        if (frames == 1) {
+            drawMarks(c, a, type);
         }
         switch (stateOf(a)) {
             case State::Pressed:
