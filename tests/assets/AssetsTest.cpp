@@ -113,6 +113,33 @@ TEST(AssetList, StringFilesParseWithAllTheirTexts) {
     EXPECT_EQ(files, 7);
 }
 
+// The generator draws a "-1" or "Selected" picture as the pressed copy of its normal one and a
+// "-2" one greyed: a picture named so without a normal one (a numbered prize, a track
+// position) must say state=none, or it comes out darkened.
+TEST(AssetList, PressedAndGreyedCopiesHaveTheirNormalPicture) {
+    std::set<std::string> listed;
+    for (const auto& a : list()) {
+        listed.insert(a.path);
+    }
+    for (const auto& a : list()) {
+        if (a.kind != assets::Kind::Picture && a.kind != assets::Kind::Frames) {
+            continue;
+        }
+        const auto dot = a.path.find_last_of('.');
+        const std::string stem = a.path.substr(0, dot), ext = a.path.substr(dot);
+        std::string normal;
+        if (endsWith(stem, "-1") || endsWith(stem, "-2")) {
+            normal = stem.substr(0, stem.size() - 2) + ext;
+        } else if (const auto at = stem.find("elected"); at != std::string::npos && at > 0) {
+            normal = stem.substr(0, at - 1) + "Normal" + stem.substr(at + 7) + ext;
+        }
+        if (normal.empty() || a.option("state") == "none") {
+            continue;
+        }
+        EXPECT_TRUE(listed.count(normal)) << a.path << " (line " << a.line << ") has no " << normal;
+    }
+}
+
 // The licences beside the assets are the ones of the list's folder, byte for byte.
 TEST(AssetList, CopiedFilesMatchTheirSource) {
     int files = 0;
