@@ -63,8 +63,10 @@ Shape cellShape(const std::string& shape, double w, double h, double inset = 0) 
 void raised(Canvas& c, const Shape& body, Rgb colour, double alpha, double top, double bottom) {
     c.fill(body, vertical(shade(colour, 1.3), shade(colour, 0.72), top, bottom), alpha);
     const double h = bottom - top;
+    // Big panels get less gloss: on a dialog a strong one reads as a stripe.
+    const double gloss = h > 150 ? 0.06 : 0.16;
     c.fill(meet(grow(body, -2), ellipse(c.width() / 2.0, top, c.width() * 0.75, h * 0.5)),
-           flat({255, 255, 255}), 0.16 * alpha);
+           flat({255, 255, 255}), gloss * alpha);
     c.fill(ring(grow(body, -0.75), 1.5), flat(shade(colour, 0.45)), std::max(alpha, 0.75));
 }
 
