@@ -569,6 +569,7 @@ int main(int argc, char** argv) {
             }
         }
         TTF_Quit();
+        FcFini();
         std::printf("assetgen: %d assets written under %s\n", made, outDir.c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "assetgen: %s\n", e.what());
