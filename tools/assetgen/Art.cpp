@@ -258,16 +258,22 @@ Shape emblemShape(const std::string& kind, double cx, double cy, double s) {
         return crown;
     }
     if (kind == "wing") {
-        // Two wings, each with four feather tips, about a small round body.
-        const std::vector<Point> half = {{0.1, -0.25}, {0.5, -0.62}, {1.05, -0.78}, {0.98, -0.42},
-                                         {0.8, -0.36}, {0.9, -0.12}, {0.66, -0.08}, {0.72, 0.16},
-                                         {0.48, 0.12}, {0.5, 0.38},  {0.28, 0.28},  {0.1, 0.3}};
-        std::vector<Point> right, left;
-        for (const auto& p : half) {
-            right.push_back(pt(p.x, p.y));
-            left.push_back(pt(-p.x, p.y));
+        // Two wings of four feathers fanning out from a small round body, the upper ones
+        // longest, each with a rounded covert over its root.
+        Shape wings = circle(cx, cy, 0.2 * s);
+        const double angles[] = {-0.62, -0.3, 0.02, 0.34};
+        const double lengths[] = {1.1, 1.0, 0.84, 0.66};
+        for (double side : {-1.0, 1.0}) {
+            for (int k = 0; k < 4; ++k) {
+                const double a = angles[k], half = lengths[k] * s / 2;
+                const double fx = cx + side * (0.14 * s + half * std::cos(a));
+                const double fy = cy - 0.06 * s + half * std::sin(a);
+                wings = unite(wings, ellipse(fx, fy, half, 0.16 * s, side * a));
+            }
+            wings = unite(wings, ellipse(cx + side * 0.34 * s, cy - 0.18 * s, 0.34 * s, 0.22 * s,
+                                         side * -0.4));
         }
-        return unite(unite(polygon(right), polygon(left)), circle(cx, cy, 0.2 * s));
+        return wings;
     }
     // shield: flat top, straight sides, curving to a point.
     std::vector<Point> v = {pt(-0.85, -0.9), pt(0.85, -0.9)};

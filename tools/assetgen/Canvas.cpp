@@ -54,6 +54,15 @@ Shape ellipse(double cx, double cy, double rx, double ry) {
     };
 }
 
+Shape ellipse(double cx, double cy, double rx, double ry, double angle) {
+    const Shape upright = ellipse(0, 0, rx, ry);
+    const double c = std::cos(angle), s = std::sin(angle);
+    return [=](double x, double y) {
+        const double dx = x - cx, dy = y - cy;
+        return upright(dx * c + dy * s, -dx * s + dy * c);
+    };
+}
+
 Shape roundRect(double x, double y, double w, double h, double radius) {
     const double cx = x + w / 2, cy = y + h / 2;
     const double hx = w / 2 - radius, hy = h / 2 - radius;

@@ -28,6 +28,8 @@ using Paint = std::function<Rgb(double x, double y)>;
 
 Shape circle(double cx, double cy, double r);
 Shape ellipse(double cx, double cy, double rx, double ry);
+// The same turned by `angle` radians (clockwise on the screen).
+Shape ellipse(double cx, double cy, double rx, double ry, double angle);
 Shape roundRect(double x, double y, double w, double h, double radius);
 Shape polygon(std::vector<Point> points);
 // A star of `points` tips between radius `outer` and `inner`, the first tip straight up.
