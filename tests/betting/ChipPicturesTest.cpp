@@ -9,7 +9,9 @@
 
 #include "AssetList.h"
 #include "Betting/MoneyText.h"
+#include "Fenrallo/FenralloScene.h"
 #include "Mirovel/MirovelScene.h"
+#include "Tazorin/TazorinScene.h"
 
 namespace {
 
@@ -40,23 +42,33 @@ std::string faceOf(const assets::Asset& a) {
     return face;
 }
 
-TEST(ChipPictures, ShowTheCarGamesChipTable) {
+// Each game's chips use the pictures from its first picture number on (the birds game starts
+// at the car game's second chip).
+TEST(ChipPictures, ShowEveryGamesChipTable) {
     const auto list = assets::loadList((kToolDir / "assets.txt").string());
-    const auto& values = MirovelScene::chipTable().values;
     const auto units = listedUnits();
-    int checked = 0;
-    for (const auto& a : list) {
-        for (size_t i = 0; i < values.size(); ++i) {
-            const std::string n = std::to_string(i + 1);
-            for (const char* tail : {".png", "-1.png", "-2.png"}) {
-                if (a.path == "mirovel/coin" + n + tail) {
-                    EXPECT_EQ(faceOf(a), betting::getStringByInt(values[i], units)) << a.path;
-                    ++checked;
+    const struct {
+        const char* game;
+        const betting::ChipTable& table;
+    } games[] = {{"car", MirovelScene::chipTable()},
+                 {"animal", TazorinScene::chipTable()},
+                 {"birds", FenralloScene::chipTable()}};
+    for (const auto& g : games) {
+        int checked = 0;
+        for (const auto& a : list) {
+            for (size_t i = 0; i < g.table.size(); ++i) {
+                const std::string n = std::to_string(g.table.pictureNumber(i));
+                for (const char* tail : {".png", "-1.png", "-2.png"}) {
+                    if (a.path == "mirovel/coin" + n + tail) {
+                        EXPECT_EQ(faceOf(a), betting::getStringByInt(g.table.values[i], units))
+                            << g.game << ": " << a.path;
+                        ++checked;
+                    }
                 }
             }
         }
+        EXPECT_EQ(checked, static_cast<int>(g.table.size()) * 3) << g.game;
     }
-    EXPECT_EQ(checked, static_cast<int>(values.size()) * 3);
 }
 
 }  // namespace
