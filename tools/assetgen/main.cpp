@@ -255,7 +255,7 @@ void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art
         } else if (a.option("look") == "car") {
             art::car(c, kind, phase);
         } else if (a.option("look") == "icon") {
-            art::panel(c, shape, colour, alpha);
+            art::panel(c, shape, colour, 1);
             art::badge(c, kind, c.width() / 2.0, c.height() / 2.0, c.width() * 0.3,
                        a.option("size") != "small");
         } else {
