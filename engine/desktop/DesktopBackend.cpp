@@ -129,6 +129,7 @@ struct DesktopBackend::Impl {
     sdl::Window window;
     sdl::Renderer renderer;
     std::string rendererName;
+    bool software = false;  // SDL's software renderer draws
 
     std::unordered_map<TextureId, Texture> textures;
     TextureId nextTexture = 1;
@@ -225,9 +226,36 @@ struct DesktopBackend::Impl {
         }
         const int base = static_cast<int>(vertices.size());
         vertices.insert(vertices.end(), v, v + 4);
+        if (software && turnedAxisAligned(v)) {
+            // SDL's software renderer takes two triangles that make an
+            // axis-aligned rectangle for a copy, and then loses a quarter
+            // turn: four triangles around the centre keep the triangle path.
+            SDL_Vertex centre = v[0];
+            for (const SDL_Vertex& corner : {v[1], v[2], v[3]}) {
+                centre.position.x += corner.position.x;
+                centre.position.y += corner.position.y;
+                centre.tex_coord.x += corner.tex_coord.x;
+                centre.tex_coord.y += corner.tex_coord.y;
+            }
+            centre.position = {centre.position.x / 4, centre.position.y / 4};
+            centre.tex_coord = {centre.tex_coord.x / 4, centre.tex_coord.y / 4};
+            vertices.push_back(centre);
+            for (int i : {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}) {
+                indices.push_back(base + i);
+            }
+            return;
+        }
         for (int i : {0, 1, 2, 0, 2, 3}) {
             indices.push_back(base + i);
         }
+    }
+
+    // A quad whose sides are axis-aligned but whose first side (along the
+    // texture's width) runs vertically: a quarter or three-quarter turn.
+    static bool turnedAxisAligned(const SDL_Vertex (&v)[4]) {
+        const auto& p = v;
+        return p[0].position.x == p[1].position.x && p[1].position.y == p[2].position.y &&
+               p[2].position.x == p[3].position.x && p[3].position.y == p[0].position.y;
     }
 
     void pushClip(const Rect& r) {
@@ -654,6 +682,7 @@ bool DesktopBackend::open(const WindowConfig& config) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(d.renderer.get(), &info);
     d.rendererName = info.name ? info.name : "";
+    d.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // SDL starts with text input on; only a focused text box turns it on here.
     SDL_StopTextInput();
     d.textInput = false;

@@ -333,6 +333,65 @@ TEST_F(DesktopTest, SourceRectTintAndAlphaApply) {
     EXPECT_TRUE(near(p.at(150, 430), {255, 255, 255})) << p.at(150, 430);
 }
 
+// Upright pictures are copied (opaque ones without blending, unscaled ones
+// texel for pixel), turned ones drawn as triangles; a picture with see-through
+// pixels keeps them either way, also when both kinds share a texture in one
+// frame; mirrored and turned pictures keep their orientation.
+TEST_F(DesktopTest, UprightCopiesAndTurnedQuadsAgreeOnOpaqueAndSeeThroughPictures) {
+    auto& b = open(800, 480);
+    writeQuadrants(path("opaque.png"), 40, 20);
+    {
+        // Left half red and solid, right half fully transparent.
+        Surface s(SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGBA32));
+        ASSERT_TRUE(s);
+        SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+        SDL_Rect left{0, 0, 20, 40};
+        SDL_FillRect(s.get(), &left, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+        ASSERT_EQ(IMG_SavePNG(s.get(), path("half.png").c_str()), 0);
+    }
+    auto opaque = b.loadTexture(path("opaque.png"));
+    auto half = b.loadTexture(path("half.png"));
+    ASSERT_TRUE(opaque && half);
+    DrawCommand turned = quad(half->id, {0, 0, 40, 40}, {0, 0, 0, 0});
+    // A quarter turn: the solid left half lies along the bottom edge, y 150..160.
+    turned.corners[0] = {320, 150};
+    turned.corners[1] = {320, 170};
+    turned.corners[2] = {300, 170};
+    turned.corners[3] = {300, 150};
+    // Mirrored left to right, and given a half turn.
+    DrawCommand mirrored = quad(opaque->id, {0, 0, 40, 20}, {100, 20, 20, 10});
+    std::swap(mirrored.corners[0], mirrored.corners[1]);
+    std::swap(mirrored.corners[2], mirrored.corners[3]);
+    DrawCommand halfTurn = quad(opaque->id, {0, 0, 40, 20}, {150, 20, 20, 10});
+    std::swap(halfTurn.corners[0], halfTurn.corners[2]);
+    std::swap(halfTurn.corners[1], halfTurn.corners[3]);
+    Picture p = shot({filled({0, 0, 400, 240}, {255, 255, 255, 255}),
+                      quad(half->id, {0, 0, 40, 40}, {100, 100, 20, 20}), turned,
+                      quad(half->id, {0, 0, 40, 40}, {150, 100, 20, 20}),
+                      // 20 x 10 points at 2 pixels each: the picture's own size.
+                      quad(opaque->id, {0, 0, 40, 20}, {50, 20, 20, 10}), mirrored, halfTurn});
+    ASSERT_TRUE(p.ok());
+    struct Point {
+        int x, y;
+        Rgb expected;
+    } points[] = {
+        {205, 260, {255, 0, 0}},    {235, 260, {255, 255, 255}},  // upright: solid, see-through
+        {305, 260, {255, 0, 0}},    {335, 260, {255, 255, 255}},  // the same after the turned one
+        {620, 175, {255, 0, 0}},    {620, 145, {255, 255, 255}},  // turned: solid below
+        {101, 421, {255, 0, 0}},    {138, 421, {0, 255, 0}},      // opaque, texel for pixel
+        {101, 438, {0, 0, 255}},    {138, 438, {255, 255, 0}},
+        {98, 430, {255, 255, 255}}, {141, 430, {255, 255, 255}},
+        {201, 421, {0, 255, 0}},    {238, 421, {255, 0, 0}},  // mirrored
+        {201, 438, {255, 255, 0}},  {238, 438, {0, 0, 255}},
+        {301, 421, {255, 255, 0}},  {338, 421, {0, 0, 255}},  // half turn
+        {301, 438, {0, 255, 0}},    {338, 438, {255, 0, 0}},
+    };
+    for (const auto& pt : points) {
+        EXPECT_TRUE(near(p.at(pt.x, pt.y), pt.expected))
+            << "at " << pt.x << "," << pt.y << ": " << p.at(pt.x, pt.y);
+    }
+}
+
 TEST_F(DesktopTest, NestedClipsIntersect) {
     open(800, 480);
     Picture p = shot({clip({0, 0, 200, 240}), clip({100, 0, 300, 120}),
