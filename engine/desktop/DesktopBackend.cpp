@@ -99,6 +99,14 @@ bool isOpaque(SDL_Surface* surface) {
     return opaque;
 }
 
+bool savePng(SDL_Surface* surface, const std::string& path) {
+    if (IMG_SavePNG(surface, path.c_str()) != 0) {
+        logPrint(LogLevel::Error, kTag, "cannot write %s: %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
 SDL_Color sdlColor(Color4B c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
 }
@@ -153,6 +161,8 @@ struct DesktopBackend::Impl {
     std::vector<int> indices;
     SDL_Texture* batchTexture = nullptr;
     std::vector<SDL_Rect> clips;
+    SDL_Rect area{};          // the part of the target this pass draws
+    bool wholeTarget = true;  // `area` is all of it
     Mapping map;
 
     ~Impl() {
@@ -212,8 +222,33 @@ struct DesktopBackend::Impl {
         }
     }
 
-    bool clippedAway() const {
-        return !clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0);
+    const SDL_Rect& currentClip() const { return clips.empty() ? area : clips.back(); }
+
+    bool clippedAway() const { return currentClip().w <= 0 || currentClip().h <= 0; }
+
+    // Whether a shape with these corners misses the current clip: it would
+    // draw nothing, so it costs nothing either.
+    bool outside(const SDL_Vertex (&v)[4]) const {
+        const SDL_Rect b = bounds(v);
+        return !SDL_HasIntersection(&b, &currentClip());
+    }
+
+    // The pixels a quad can touch, with a margin for filtering and rounding.
+    static SDL_Rect bounds(const SDL_Vertex (&v)[4]) {
+        float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+        for (const SDL_Vertex& p : v) {
+            x0 = std::min(x0, p.position.x);
+            x1 = std::max(x1, p.position.x);
+            y0 = std::min(y0, p.position.y);
+            y1 = std::max(y1, p.position.y);
+        }
+        // Far outside any window: no overflow below.
+        const auto cut = [](float f) { return std::clamp(f, -1e6f, 1e6f); };
+        const int l = static_cast<int>(std::floor(cut(x0))) - 2;
+        const int t = static_cast<int>(std::floor(cut(y0))) - 2;
+        const int r = static_cast<int>(std::ceil(cut(x1))) + 2;
+        const int b = static_cast<int>(std::ceil(cut(y1))) + 2;
+        return SDL_Rect{l, t, r - l, b - t};
     }
 
     void appendQuad(SDL_Texture* texture, const SDL_Vertex (&v)[4]) {
@@ -265,14 +300,11 @@ struct DesktopBackend::Impl {
         const int y0 = static_cast<int>(std::lround(map.height - r.maxY() * map.sy));
         const int y1 = static_cast<int>(std::lround(map.height - r.minY() * map.sy));
         SDL_Rect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        if (!clips.empty()) {
-            SDL_Rect both{};
-            if (!SDL_IntersectRect(&rect, &clips.back(), &both)) {
-                both = SDL_Rect{0, 0, 0, 0};
-            }
-            rect = both;
+        SDL_Rect both{};
+        if (!SDL_IntersectRect(&rect, &currentClip(), &both)) {
+            both = SDL_Rect{0, 0, 0, 0};
         }
-        clips.push_back(rect);
+        clips.push_back(both);
         applyClip();
     }
 
@@ -286,66 +318,84 @@ struct DesktopBackend::Impl {
     }
 
     void applyClip() {
-        if (clips.empty()) {
+        if (clips.empty() && wholeTarget) {
             SDL_RenderSetClipRect(renderer.get(), nullptr);
         } else if (!clippedAway()) {
-            SDL_RenderSetClipRect(renderer.get(), &clips.back());
+            SDL_RenderSetClipRect(renderer.get(), &currentClip());
         }
     }
 
-    void drawQuad(const DrawCommand& c) {
-        auto it = textures.find(c.texture);
-        if (it == textures.end()) {
-            return;
-        }
-        Texture& t = it->second;
-        const float tw = static_cast<float>(t.width);
-        const float th = static_cast<float>(t.height);
-        const float u0 = c.source.minX() / tw, u1 = c.source.maxX() / tw;
-        const float v0 = c.source.minY() / th, v1 = c.source.maxY() / th;
-        const SDL_Color col = sdlColor(c.color);
-        const SDL_Vertex v[4] = {{map(c.corners[0]), col, {u0, v1}},
-                                 {map(c.corners[1]), col, {u1, v1}},
-                                 {map(c.corners[2]), col, {u1, v0}},
-                                 {map(c.corners[3]), col, {u0, v0}}};
-        if (!copyUpright(t, c, v)) {
-            prepare(t, SDL_ScaleModeLinear, SDL_BLENDMODE_BLEND);
-            appendQuad(t.texture.get(), v);
-        }
-    }
+    // How a textured quad goes out: as triangles, or through the renderer's
+    // copy, of whole texels onto as many whole pixels or scaled.
+    enum class QuadPath { Triangles, Copy, Unscaled };
 
     // Whole texture pixels of an upright, unflipped quad go through the
     // renderer's copy: the software renderer blits those rows directly, an
     // unscaled copy samples the nearest texel (the same pixels as a linear
     // sample at texel centres, for less work), and an opaque picture at full
-    // alpha is written without reading the frame back. False: not such a quad.
-    bool copyUpright(Texture& t, const DrawCommand& c, const SDL_Vertex (&v)[4]) {
+    // alpha is written without reading the frame back.
+    static QuadPath quadPath(const DrawCommand& c, const SDL_Vertex (&v)[4]) {
         const SDL_FPoint a = v[3].position, b = v[1].position;  // top-left, bottom-right
         if (v[0].position.x != a.x || v[0].position.y != b.y || v[2].position.x != b.x ||
             v[2].position.y != a.y || !(a.x < b.x) || !(a.y < b.y)) {
-            return false;
+            return QuadPath::Triangles;
         }
         const Rect& s = c.source;
         const auto whole = [](float f) { return f == std::floor(f); };
         if (!whole(s.minX()) || !whole(s.minY()) || !whole(s.size.width) || !whole(s.size.height) ||
             s.size.width <= 0 || s.size.height <= 0) {
+            return QuadPath::Triangles;
+        }
+        return b.x - a.x == s.size.width && b.y - a.y == s.size.height && whole(a.x) && whole(a.y)
+                   ? QuadPath::Unscaled
+                   : QuadPath::Copy;
+    }
+
+    // The quad's vertices in pixels; false: its texture is gone.
+    bool quadVertices(const DrawCommand& c, SDL_Vertex (&v)[4], Texture*& t) {
+        auto it = textures.find(c.texture);
+        if (it == textures.end()) {
             return false;
         }
+        t = &it->second;
+        const float tw = static_cast<float>(t->width);
+        const float th = static_cast<float>(t->height);
+        const float u0 = c.source.minX() / tw, u1 = c.source.maxX() / tw;
+        const float v0 = c.source.minY() / th, v1 = c.source.maxY() / th;
+        const SDL_Color col = sdlColor(c.color);
+        v[0] = {map(c.corners[0]), col, {u0, v1}};
+        v[1] = {map(c.corners[1]), col, {u1, v1}};
+        v[2] = {map(c.corners[2]), col, {u1, v0}};
+        v[3] = {map(c.corners[3]), col, {u0, v0}};
+        return true;
+    }
+
+    void drawQuad(const DrawCommand& c) {
+        SDL_Vertex v[4];
+        Texture* t = nullptr;
+        if (!quadVertices(c, v, t) || outside(v)) {
+            return;
+        }
+        const QuadPath path = quadPath(c, v);
+        if (path == QuadPath::Triangles) {
+            prepare(*t, SDL_ScaleModeLinear, SDL_BLENDMODE_BLEND);
+            appendQuad(t->texture.get(), v);
+            return;
+        }
         if (clippedAway()) {
-            return true;
+            return;
         }
         flush();
+        const SDL_FPoint a = v[3].position, b = v[1].position;
         const SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
-        const bool unscaled =
-            dst.w == s.size.width && dst.h == s.size.height && whole(dst.x) && whole(dst.y);
-        prepare(t, unscaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear,
-                t.opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureColorMod(t.texture.get(), c.color.r, c.color.g, c.color.b);
-        SDL_SetTextureAlphaMod(t.texture.get(), c.color.a);
+        prepare(*t, path == QuadPath::Unscaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear,
+                t->opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t->texture.get(), c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(t->texture.get(), c.color.a);
+        const Rect& s = c.source;
         const SDL_Rect src{static_cast<int>(s.minX()), static_cast<int>(s.minY()),
                            static_cast<int>(s.size.width), static_cast<int>(s.size.height)};
-        SDL_RenderCopyF(renderer.get(), t.texture.get(), &src, &dst);
-        return true;
+        SDL_RenderCopyF(renderer.get(), t->texture.get(), &src, &dst);
     }
 
     // Geometry takes its colours from the vertices but its blend mode and
@@ -367,39 +417,86 @@ struct DesktopBackend::Impl {
         }
     }
 
-    void drawFilledRect(const DrawCommand& c) {
-        const SDL_Color col = sdlColor(c.color);
-        const SDL_Vertex v[4] = {{map(c.corners[0]), col, {0, 0}},
-                                 {map(c.corners[1]), col, {0, 0}},
-                                 {map(c.corners[2]), col, {0, 0}},
-                                 {map(c.corners[3]), col, {0, 0}}};
-        appendQuad(nullptr, v);
+    void drawShape(const DrawCommand& c) {
+        SDL_Vertex v[4];
+        if (shapeVertices(c, v) && !outside(v)) {
+            appendQuad(nullptr, v);
+        }
     }
 
-    void drawLine(const DrawCommand& c) {
+    // A filled rectangle's or a line's vertices; false: nothing to draw.
+    bool shapeVertices(const DrawCommand& c, SDL_Vertex (&v)[4]) const {
+        const SDL_Color col = sdlColor(c.color);
+        if (c.kind == DrawKind::FilledRect) {
+            for (int i = 0; i < 4; ++i) {
+                v[i] = {map(c.corners[i]), col, {0, 0}};
+            }
+            return true;
+        }
         const SDL_FPoint a = map(c.corners[0]);
         const SDL_FPoint b = map(c.corners[1]);
         const float dx = b.x - a.x, dy = b.y - a.y;
         const float len = std::sqrt(dx * dx + dy * dy);
         if (len <= 0) {
-            return;
+            return false;
         }
         // Width in design points, at least one pixel wide.
         const float half = std::max(1.0f, c.lineWidth * map.sy) / 2;
         const float nx = -dy / len * half, ny = dx / len * half;
-        const SDL_Color col = sdlColor(c.color);
-        const SDL_Vertex v[4] = {{{a.x + nx, a.y + ny}, col, {0, 0}},
-                                 {{b.x + nx, b.y + ny}, col, {0, 0}},
-                                 {{b.x - nx, b.y - ny}, col, {0, 0}},
-                                 {{a.x - nx, a.y - ny}, col, {0, 0}}};
-        appendQuad(nullptr, v);
+        v[0] = {{a.x + nx, a.y + ny}, col, {0, 0}};
+        v[1] = {{b.x + nx, b.y + ny}, col, {0, 0}};
+        v[2] = {{b.x - nx, b.y - ny}, col, {0, 0}};
+        v[3] = {{a.x - nx, a.y - ny}, col, {0, 0}};
+        return true;
+    }
+
+    // Where a command can draw, and whether a cut through it changes its
+    // pixels (a scaled or turned picture samples its texels from where its
+    // whole shape lies). Nullopt: a clip, or nothing drawn.
+    struct Reach {
+        SDL_Rect rect;
+        bool whole;
+    };
+    std::optional<Reach> reach(const DrawCommand& c) {
+        SDL_Vertex v[4];
+        Texture* t = nullptr;
+        switch (c.kind) {
+            case DrawKind::Quad:
+                if (!quadVertices(c, v, t)) {
+                    return std::nullopt;
+                }
+                return Reach{bounds(v), quadPath(c, v) != QuadPath::Unscaled};
+            case DrawKind::Text:
+                if (!textQuad(c, v)) {
+                    return std::nullopt;
+                }
+                return Reach{bounds(v), true};
+            case DrawKind::FilledRect:
+            case DrawKind::Line:
+                if (!shapeVertices(c, v)) {
+                    return std::nullopt;
+                }
+                return Reach{bounds(v), false};
+            case DrawKind::PushClip:
+            case DrawKind::PopClip:
+                break;
+        }
+        return std::nullopt;
     }
 
     void drawText(const DrawCommand& c) {
+        SDL_Vertex v[4];
+        if (SDL_Texture* texture = textQuad(c, v); texture && !outside(v)) {
+            appendQuad(texture, v);
+        }
+    }
+
+    // The vertices of a text command and its texture; null: nothing to draw.
+    SDL_Texture* textQuad(const DrawCommand& c, SDL_Vertex (&v)[4]) {
         const float scale = textScale();
         desktop::TextImage* image = text.get(renderer.get(), c.text, c.style, scale);
         if (!image || !image->texture) {
-            return;
+            return nullptr;
         }
         // The text's own size in design points, placed in the label's area by
         // its alignment; what overflows a given area is cut off.
@@ -408,7 +505,7 @@ struct DesktopBackend::Impl {
         const float aw = c.style.area.width > 0 ? c.style.area.width : tw;
         const float ah = c.style.area.height > 0 ? c.style.area.height : th;
         if (aw <= 0 || ah <= 0 || tw <= 0 || th <= 0) {
-            return;
+            return nullptr;
         }
         float x0 = 0, y0 = 0;  // bottom-left of the text inside the area
         switch (c.style.hAlign) {
@@ -441,7 +538,7 @@ struct DesktopBackend::Impl {
             ly1 = std::min(ly1, ah);
         }
         if (lx1 <= lx0 || ly1 <= ly0) {
-            return;
+            return nullptr;
         }
         const float u0 = (lx0 - x0) / tw, u1 = (lx1 - x0) / tw;
         const float v0 = 1 - (ly1 - y0) / th, v1 = 1 - (ly0 - y0) / th;  // v runs downwards
@@ -450,22 +547,113 @@ struct DesktopBackend::Impl {
         const Vec2 ey = (c.corners[3] - o) * (1 / ah);
         const auto at = [&](float lx, float ly) { return map(o + ex * lx + ey * ly); };
         const SDL_Color col = sdlColor(c.color);
-        const SDL_Vertex v[4] = {{at(lx0, ly0), col, {u0, v1}},
-                                 {at(lx1, ly0), col, {u1, v1}},
-                                 {at(lx1, ly1), col, {u1, v0}},
-                                 {at(lx0, ly1), col, {u0, v0}}};
-        appendQuad(image->texture.get(), v);
+        v[0] = {at(lx0, ly0), col, {u0, v1}};
+        v[1] = {at(lx1, ly0), col, {u1, v1}};
+        v[2] = {at(lx1, ly1), col, {u1, v0}};
+        v[3] = {at(lx0, ly1), col, {u0, v0}};
+        return image->texture.get();
     }
 
-    // Draws `list` on the current target of `width` x `height` pixels.
-    void draw(const DrawList& list, int width, int height) {
+    void mapTo(int width, int height) {
         map = Mapping{designSize.width > 0 ? static_cast<float>(width) / designSize.width : 1,
                       designSize.height > 0 ? static_cast<float>(height) / designSize.height : 1,
                       static_cast<float>(height)};
-        SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+    }
+
+    // The part of the window that changes from the last frame to `list`,
+    // when the window still holds the last frame (the software renderer
+    // draws into it) and only commands in place changed. Commands whose
+    // pixels a cut would change are taken in whole. Nullopt: all of it.
+    std::optional<SDL_Rect> changed(const DrawList& list, int width, int height) {
+        if (!software || dirty || !haveLast || list.size() != last.size()) {
+            return std::nullopt;
+        }
+        mapTo(width, height);
+        std::optional<SDL_Rect> region;
+        const auto add = [&](const SDL_Rect& r) {
+            if (region) {
+                SDL_UnionRect(&*region, &r, &*region);
+            } else {
+                region = r;
+            }
+        };
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (sameCommand(list[i], last[i])) {
+                continue;
+            }
+            const auto before = reach(last[i]), after = reach(list[i]);
+            if (list[i].kind == DrawKind::PushClip || last[i].kind == DrawKind::PushClip ||
+                list[i].kind == DrawKind::PopClip || last[i].kind == DrawKind::PopClip) {
+                return std::nullopt;
+            }
+            for (const auto& r : {before, after}) {
+                if (r) {
+                    add(r->rect);
+                }
+            }
+        }
+        if (!region) {
+            return SDL_Rect{0, 0, 0, 0};
+        }
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const DrawCommand& c : list) {
+                const auto r = reach(c);
+                SDL_Rect both{};
+                if (!r || !r->whole || !SDL_IntersectRect(&r->rect, &*region, &both) ||
+                    SDL_RectEquals(&both, &r->rect)) {
+                    continue;
+                }
+                add(r->rect);
+                grew = true;
+            }
+        }
+        const SDL_Rect target{0, 0, width, height};
+        SDL_Rect inside{};
+        if (!SDL_IntersectRect(&*region, &target, &inside)) {
+            return SDL_Rect{0, 0, 0, 0};
+        }
+        if (SDL_RectEquals(&inside, &target)) {
+            return std::nullopt;
+        }
+        return inside;
+    }
+
+    // Whether the first command is an opaque picture over the whole target,
+    // which leaves nothing of a clear to see.
+    bool coversTarget(const DrawList& list, int width, int height) {
+        if (list.empty() || list.front().kind != DrawKind::Quad || list.front().color.a != 255) {
+            return false;
+        }
+        SDL_Vertex v[4];
+        Texture* t = nullptr;
+        if (!quadVertices(list.front(), v, t) || !t->opaque ||
+            quadPath(list.front(), v) == QuadPath::Triangles) {
+            return false;
+        }
+        return v[3].position.x <= 0 && v[3].position.y <= 0 &&
+               v[1].position.x >= static_cast<float>(width) &&
+               v[1].position.y >= static_cast<float>(height);
+    }
+
+    // Draws `list` on the current target of `width` x `height` pixels, or
+    // only inside `region` of it.
+    void draw(const DrawList& list, int width, int height,
+              std::optional<SDL_Rect> region = std::nullopt) {
+        mapTo(width, height);
+        wholeTarget = !region;
+        area = region.value_or(SDL_Rect{0, 0, width, height});
         SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-        SDL_RenderSetClipRect(renderer.get(), nullptr);
-        SDL_RenderClear(renderer.get());
+        SDL_RenderSetClipRect(renderer.get(), wholeTarget ? nullptr : &area);
+        if (!coversTarget(list, width, height)) {
+            if (wholeTarget) {
+                SDL_RenderClear(renderer.get());
+            } else {
+                SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
+                SDL_RenderFillRect(renderer.get(), &area);
+            }
+        }
+        SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
         batchTexture = nullptr;
         clips.clear();
         for (const DrawCommand& c : list) {
@@ -477,10 +665,8 @@ struct DesktopBackend::Impl {
                     drawText(c);
                     break;
                 case DrawKind::FilledRect:
-                    drawFilledRect(c);
-                    break;
                 case DrawKind::Line:
-                    drawLine(c);
+                    drawShape(c);
                     break;
                 case DrawKind::PushClip:
                     pushClip(c.clip);
@@ -492,6 +678,8 @@ struct DesktopBackend::Impl {
         }
         flush();
         clips.clear();
+        wholeTarget = true;
+        area = SDL_Rect{0, 0, width, height};
         SDL_RenderSetClipRect(renderer.get(), nullptr);
     }
 
@@ -761,7 +949,13 @@ void DesktopBackend::render(const DrawList& list, Size designSize) {
         return;
     }
     const Size s = d.outputSize();
-    d.draw(list, static_cast<int>(s.width), static_cast<int>(s.height));
+    const int w = static_cast<int>(s.width), h = static_cast<int>(s.height);
+    const std::optional<SDL_Rect> region = d.changed(list, w, h);
+    if (region && (region->w <= 0 || region->h <= 0)) {
+        d.last = list;  // nothing that shows changed
+        return;
+    }
+    d.draw(list, w, h, region);
     SDL_RenderPresent(d.renderer.get());
     d.last = list;
     d.haveLast = true;
@@ -828,9 +1022,19 @@ bool DesktopBackend::screenshot(const std::string& pngPath) {
     if (!shot) {
         return false;
     }
-    // The window's back buffer is undefined after a present, so the last frame
-    // is drawn again into a texture of the window's size and read from there.
+    // The software renderer draws into the window's own pixels, which are
+    // read as they show. Elsewhere the back buffer is undefined after a
+    // present, so the last frame is drawn again into a texture of the
+    // window's size and read from there.
     sdl::Texture target;
+    if (d.software) {
+        if (SDL_RenderReadPixels(d.renderer.get(), nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels,
+                                 shot->pitch) != 0) {
+            logPrint(LogLevel::Error, kTag, "cannot read the frame: %s", SDL_GetError());
+            return false;
+        }
+        return savePng(shot.get(), pngPath);
+    }
     if (SDL_RenderTargetSupported(d.renderer.get())) {
         target.reset(SDL_CreateTexture(d.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_TARGET, w, h));
@@ -851,11 +1055,7 @@ bool DesktopBackend::screenshot(const std::string& pngPath) {
         logPrint(LogLevel::Error, kTag, "cannot read the frame: %s", SDL_GetError());
         return false;
     }
-    if (IMG_SavePNG(shot.get(), pngPath.c_str()) != 0) {
-        logPrint(LogLevel::Error, kTag, "cannot write %s: %s", pngPath.c_str(), IMG_GetError());
-        return false;
-    }
-    return true;
+    return savePng(shot.get(), pngPath);
 }
 
 std::string DesktopBackend::rendererName() const {
