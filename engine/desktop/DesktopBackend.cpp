@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -228,13 +229,15 @@ struct DesktopBackend::Impl {
 
     // Whether a shape with these corners misses the current clip: it would
     // draw nothing, so it costs nothing either.
-    bool outside(const SDL_Vertex (&v)[4]) const {
+    template <typename Vertices>
+    bool outside(const Vertices& v) const {
         const SDL_Rect b = bounds(v);
         return !SDL_HasIntersection(&b, &currentClip());
     }
 
     // The pixels a quad can touch, with a margin for filtering and rounding.
-    static SDL_Rect bounds(const SDL_Vertex (&v)[4]) {
+    template <typename Vertices>
+    static SDL_Rect bounds(const Vertices& v) {
         float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
         for (const SDL_Vertex& p : v) {
             x0 = std::min(x0, p.position.x);
@@ -467,10 +470,7 @@ struct DesktopBackend::Impl {
                 }
                 return Reach{bounds(v), quadPath(c, v) != QuadPath::Unscaled};
             case DrawKind::Text:
-                if (!textQuad(c, v)) {
-                    return std::nullopt;
-                }
-                return Reach{bounds(v), true};
+                return Reach{bounds(cornerVertices(c)), true};
             case DrawKind::FilledRect:
             case DrawKind::Line:
                 if (!shapeVertices(c, v)) {
@@ -486,9 +486,22 @@ struct DesktopBackend::Impl {
 
     void drawText(const DrawCommand& c) {
         SDL_Vertex v[4];
-        if (SDL_Texture* texture = textQuad(c, v); texture && !outside(v)) {
+        if (outside(cornerVertices(c))) {
+            return;  // without looking the text up
+        }
+        if (SDL_Texture* texture = textQuad(c, v)) {
             appendQuad(texture, v);
         }
+    }
+
+    // A text lands inside its corners: its own size is what they span, and
+    // an area cuts it.
+    std::array<SDL_Vertex, 4> cornerVertices(const DrawCommand& c) const {
+        std::array<SDL_Vertex, 4> v{};
+        for (int i = 0; i < 4; ++i) {
+            v[i].position = map(c.corners[i]);
+        }
+        return v;
     }
 
     // The vertices of a text command and its texture; null: nothing to draw.
@@ -569,6 +582,7 @@ struct DesktopBackend::Impl {
             return std::nullopt;
         }
         mapTo(width, height);
+        const SDL_Rect target{0, 0, width, height};
         std::optional<SDL_Rect> region;
         const auto add = [&](const SDL_Rect& r) {
             if (region) {
@@ -577,38 +591,47 @@ struct DesktopBackend::Impl {
                 region = r;
             }
         };
+        const auto coversAll = [&] {
+            SDL_Rect both{};
+            return region && SDL_IntersectRect(&*region, &target, &both) &&
+                   SDL_RectEquals(&both, &target);
+        };
         for (size_t i = 0; i < list.size(); ++i) {
             if (sameCommand(list[i], last[i])) {
                 continue;
             }
-            const auto before = reach(last[i]), after = reach(list[i]);
             if (list[i].kind == DrawKind::PushClip || last[i].kind == DrawKind::PushClip ||
                 list[i].kind == DrawKind::PopClip || last[i].kind == DrawKind::PopClip) {
                 return std::nullopt;
             }
-            for (const auto& r : {before, after}) {
+            for (const auto& r : {reach(last[i]), reach(list[i])}) {
                 if (r) {
                     add(r->rect);
                 }
+            }
+            if (coversAll()) {
+                return std::nullopt;
             }
         }
         if (!region) {
             return SDL_Rect{0, 0, 0, 0};
         }
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (const DrawCommand& c : list) {
-                const auto r = reach(c);
-                SDL_Rect both{};
-                if (!r || !r->whole || !SDL_IntersectRect(&r->rect, &*region, &both) ||
-                    SDL_RectEquals(&both, &r->rect)) {
-                    continue;
-                }
-                add(r->rect);
-                grew = true;
+        std::vector<SDL_Rect> whole;  // what a cut would change
+        for (const DrawCommand& c : list) {
+            if (const auto r = reach(c); r && r->whole) {
+                whole.push_back(r->rect);
             }
         }
-        const SDL_Rect target{0, 0, width, height};
+        for (bool grew = true; grew && !coversAll();) {
+            grew = false;
+            for (const SDL_Rect& r : whole) {
+                SDL_Rect both{};
+                if (SDL_IntersectRect(&r, &*region, &both) && !SDL_RectEquals(&both, &r)) {
+                    add(r);
+                    grew = true;
+                }
+            }
+        }
         SDL_Rect inside{};
         if (!SDL_IntersectRect(&*region, &target, &inside)) {
             return SDL_Rect{0, 0, 0, 0};

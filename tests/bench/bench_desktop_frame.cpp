@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "BenchSupport.h"
 #include "engine/DesktopBackend.h"
@@ -106,6 +108,145 @@ BENCHMARK_CAPTURE(BM_MovingSprites, default, false, false)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_MovingSprites, opengl_kept, false, true)
     ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Common characters, so that names share some, as players' names do.
+constexpr const char* kHan =
+    "的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之过家学对可"
+    "她里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前所本见经头面公同"
+    "三";
+
+std::string cjkName(uint32_t seed, int chars) {
+    const std::string_view han(kHan);
+    const size_t count = han.size() / 3;  // three bytes each in UTF-8
+    std::string name;
+    for (int i = 0; i < chars; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        name += han.substr((seed >> 8) % count * 3, 3);
+    }
+    return name;
+}
+
+eng::DrawCommand textAt(std::string text, float size, float x, float y, float w, float h) {
+    eng::DrawCommand c;
+    c.kind = eng::DrawKind::Text;
+    c.text = std::move(text);
+    c.style.fontSize = size;
+    c.corners[0] = {x, y};
+    c.corners[1] = {x + w, y};
+    c.corners[2] = {x + w, y + h};
+    c.corners[3] = {x, y + h};
+    return c;
+}
+
+// One ranking row of labels, as the gold ranking lays them out: the place,
+// a name of CJK characters and an amount; each measured first, as a label
+// measures its text when it is made.
+void appendRow(eng::DesktopBackend& backend, eng::DrawList& list, int row, uint32_t seed, float y) {
+    std::string texts[] = {std::to_string(row + 1), cjkName(seed + row, 4 + row % 4),
+                           std::to_string(1000003u * (seed + row) % 90000000 + 100000)};
+    const float x[] = {60, 110, 240};
+    const float size[] = {10, 9, 9};
+    for (int i = 0; i < 3; ++i) {
+        eng::TextStyle style;
+        style.fontSize = size[i];
+        const eng::Size s = backend.measureText(texts[i], style);
+        list.push_back(textAt(std::move(texts[i]), size[i], x[i], y, s.width, s.height));
+    }
+}
+
+struct Window {
+    std::unique_ptr<eng::DesktopBackend> backend;
+    std::string error;
+};
+
+Window openWindow(bool software) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        return {nullptr, "no display: run under xvfb-run -a"};
+    }
+    auto backend =
+        std::make_unique<eng::DesktopBackend>(eng::DesktopOptions{.softwareRenderer = software});
+    if (!backend->open({"bench", 800, 480, false})) {
+        return {nullptr, "no window"};
+    }
+    return {std::move(backend), {}};
+}
+
+// The first frame of 50 rows that were never shown: each iteration opens a
+// window of its own (not timed), in which one label was shown already.
+void BM_TextRowsFirstFrame(benchmark::State& state, bool software) {
+    const int rows = static_cast<int>(state.range(0));
+    uint32_t seed = 1;
+    std::string renderer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Window w = openWindow(software);
+        if (!w.backend) {
+            state.SkipWithError(w.error.c_str());
+            return;
+        }
+        eng::DrawList list;
+        list.push_back(textAt("0", 9, 0, 0, 5, 5));
+        w.backend->render(list, {400, 240});
+        list.clear();
+        seed += 7919;
+        state.ResumeTiming();
+        for (int r = 0; r < rows; ++r) {
+            appendRow(*w.backend, list, r, seed, 220 - 18.0f * static_cast<float>(r));
+        }
+        w.backend->render(list, {400, 240});
+        state.PauseTiming();
+        renderer = w.backend->rendererName();
+        w.backend.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(renderer);
+}
+
+// 500 rows scrolled inside a clip one step a frame, as a table view does.
+void BM_ScrollRows(benchmark::State& state, bool software) {
+    Window w = openWindow(software);
+    if (!w.backend) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    const int rows = static_cast<int>(state.range(0));
+    eng::DrawList rowsList;
+    for (int r = 0; r < rows; ++r) {
+        appendRow(*w.backend, rowsList, r, 1, -18.0f * static_cast<float>(r));
+    }
+    eng::DrawCommand clip;
+    clip.kind = eng::DrawKind::PushClip;
+    clip.clip = eng::Rect(40, 20, 320, 200);
+    eng::DrawCommand pop;
+    pop.kind = eng::DrawKind::PopClip;
+    eng::DrawList list;
+    float offset = 0;
+    for (auto _ : state) {
+        offset = std::fmod(offset + 1.5f, 18.0f * static_cast<float>(rows) - 200);
+        list.clear();
+        list.push_back(clip);
+        for (const eng::DrawCommand& c : rowsList) {
+            list.push_back(c);
+            for (eng::Vec2& p : list.back().corners) {
+                p.y += offset + 200;
+            }
+        }
+        list.push_back(pop);
+        w.backend->render(list, {400, 240});
+    }
+    state.SetLabel(w.backend->rendererName());
+}
+
+BENCHMARK_CAPTURE(BM_TextRowsFirstFrame, software, true)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ScrollRows, software, true)
+    ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
