@@ -13,6 +13,7 @@
 #include "LobbyEngine.h"
 #include "NetEngine.h"
 #include "Protocol/LobbyCmd.h"
+#include "Rewards/GetAward.h"
 #include "ShellHooks.h"
 #include "WebAddress.h"
 #include "engine/BackendFactory.h"
@@ -44,6 +45,8 @@ const char* kUsage =
     "                        [SECONDS], wait-tag T1/T2 [SECONDS], wait SECONDS, tap X Y,\n"
     "                        tap-tag T1/T2, key back, type TEXT, shot FILE.png, quit);\n"
     "                        a bad script exits with 2, a failed step with 3\n"
+    "  --award-shop          the login scene's start leads to the award shop instead\n"
+    "                        of the lobby hall (no screen opens the award group)\n"
     "  --help                this text\n";
 
 struct ClientOptions {
@@ -54,6 +57,7 @@ struct ClientOptions {
     unsigned short lobbyPort = kLobbyServerPort;
     std::string error;
     bool help = false;
+    bool awardShop = false;
 };
 
 ClientOptions parseClientOptions(const std::vector<std::string>& args) {
@@ -62,6 +66,8 @@ ClientOptions parseClientOptions(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--award-shop") {
+            o.awardShop = true;
         } else if (a == "--lobby-host" || a == "--settings-dir" || a == "--web-host" ||
                    a == "--input" || a == "--lobby-port") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
@@ -115,11 +121,14 @@ void watchScenes() {
         &target);
 }
 
-void installHooks() {
+void installHooks(bool awardShop) {
 #ifdef KOVI_HAVE_ModeScene
     ShellHooks::lobbyHallScene = [] { return ModeScene::createScene(); };
     ModeScene::gameSceneFactory = betting::gameScene;
 #endif
+    if (awardShop) {
+        ShellHooks::lobbyHallScene = [] { return GetAward::createScene(); };
+    }
 #ifdef KOVI_HAVE_AccountLogin
     ShellHooks::accountLoginDialog = []() -> eng::Layer* { return AccountLogin::create(); };
 #endif
@@ -162,7 +171,7 @@ int main(int argc, char** argv) {
     eng::FileUtils::instance().setSearchPaths({KOVI_RESOURCE_DIR});
     DesktopHost host(settings);
     host.install();
-    installHooks();
+    installHooks(client.awardShop);
 
     std::string why;
     std::unique_ptr<eng::Backend> backend = eng::makeBackend(launch, &why);

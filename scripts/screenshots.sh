@@ -22,6 +22,9 @@
 #   probe ARGS...        kovi-probe against the same server (visitor, --then ...)
 #   $settings            the settings folder; $lobby_port, $web_port
 #
+# A screen that needs more of the client's options (--award-shop, say) lists
+# them in scripts/screens/NAME.args, on one line.
+#
 #   scripts/screenshots.sh [OUT]      KOVI_BUILD=build/asan scripts/screenshots.sh
 #   SCREENS="login lobby-hall" scripts/screenshots.sh     only these screens
 set -euo pipefail
@@ -94,6 +97,10 @@ for script in scripts/screens/*.kovi; do
   fi
   if [ $status = 0 ]; then
     client_args "$root/$script"
+    if [ -f "scripts/screens/$name.args" ]; then
+      read -r -a extra <"scripts/screens/$name.args"
+      args+=("${extra[@]}")
+    fi
     ( cd "$out" && "${wrap[@]}" "$client" "${args[@]}" ) >"$work/$name.log" 2>&1 || status=$?
   fi
   stop_server

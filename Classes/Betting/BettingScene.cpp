@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr const char* kTag = "BettingScene";
-
 eng::Node* dialogBox(const std::string& text, eng::Size textArea, float textDy, float buttonDy,
                      std::function<void()> confirm) {
     auto* box = eng::Sprite::create("loginPage/dialogBox.png");
@@ -312,7 +310,8 @@ void BettingScene::onDisconnectedCallback(ENUM_DISC_REASON reason) {
 void BettingScene::userReqFailCallback(const CMD_GR_RequestFailure& failure) {
     char text[1024] = {};
     const size_t units = std::min(config_.requestFailureUnits, failure.describe.kUnits);
-    UTF16toUTF8(failure.describe.data, static_cast<int>(units), text, sizeof text);
+    // The converter reads one unit fewer than it is given.
+    UTF16toUTF8(failure.describe.data, static_cast<int>(units) + 1, text, sizeof text);
     ZarnikGameRoom::getInstance()->disconnect();
     connectFail(text);
 }
@@ -343,7 +342,9 @@ void BettingScene::onSystemMessageCallback(const CMD_CM_SystemMessage& message) 
     // The length field counts no more units than the record holds.
     const size_t units = std::min<size_t>(message.length, CMD_CM_SystemMessage::kTextUnits);
     char text[256] = {};
-    UTF16toUTF8(message.text, static_cast<int>(units), text, sizeof text);
+    // All `units` of them (the converter reads one fewer than it is given),
+    // in at most 255 bytes.
+    UTF16toUTF8(message.text, static_cast<int>(units) + 1, text, sizeof text);
     rollingMessages_.emplace_back(text);
 }
 

@@ -1,5 +1,6 @@
 #include "Betting/ChipBoard.h"
 
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -38,9 +39,20 @@ void ChipBoard::reset() {
     chipDepth_ = 0;
     ownBetAwaitingScore_ = false;
     ownRoundWin = 0;
+    forgetChips();
+}
+
+void ChipBoard::forgetChips() {
+    for (auto& chips : lying_) {
+        chips.clear();
+    }
 }
 
 eng::Node* ChipBoard::area(int number) const {
+    // Other children carry small tags too: only 1 to 8 name an area.
+    if (number < 1 || number > AREA_COUNT) {
+        return nullptr;
+    }
     return scene_->getChildByTag(number);
 }
 
@@ -142,6 +154,16 @@ void ChipBoard::scatter(eng::Node* areaNode, eng::Sprite* chip, const ScatterMar
     const ScatterPoint p = scatterPoint(a.width, a.height, c.width, c.height, margins, r1, r2);
     chip->setPosition(p.x, p.y);
     areaNode->addChild(chip, chipDepth_++);
+    const int tag = areaNode->getTag();
+    if (tag < 1 || tag > AREA_COUNT) {
+        return;
+    }
+    auto& chips = lying_[static_cast<size_t>(tag)];
+    chips.push_back(chip);
+    while (chips.size() > look_.maxChipsPerArea) {
+        chips.front()->removeFromParent();
+        chips.pop_front();
+    }
 }
 
 void ChipBoard::setTotal(eng::Node* areaNode, int64_t total, int z, int tag, float y,
@@ -197,11 +219,10 @@ void ChipBoard::onPlaceJettonCallback(const CMD_S_PlaceJetton& echo) {
     const EchoPlan plan = planEcho(table_, echo, room->GetPlayerChairId());
     eng::Node* areaNode = area(echo.jettonArea);
     if (plan.chip >= 0 && areaNode != nullptr) {
-        auto* chip = chipPicture(static_cast<size_t>(plan.chip));
         if (plan.queued) {
-            queue_.push({echo.jettonArea, echo.jettonScore, eng::RefPtr<eng::Sprite>(chip)});
+            queue_.push({echo.jettonArea, echo.jettonScore, plan.chip});
         } else {
-            scatter(areaNode, chip, look_.echoMargins);
+            scatter(areaNode, chipPicture(static_cast<size_t>(plan.chip)), look_.echoMargins);
             addToTotal(areaNode, echo.jettonScore);
         }
     }
@@ -257,6 +278,7 @@ void ChipBoard::clearAreas() {
             n->removeAllChildren();
         }
     }
+    forgetChips();
 }
 
 void ChipBoard::initCoin() {
@@ -273,8 +295,11 @@ void ChipBoard::initCoin() {
             continue;
         }
         const std::vector<int64_t> counts = greedyPile(table_, all[a]);
-        for (size_t k = counts.size(); k-- > 0;) {
-            for (int64_t c = 0; c < counts[k]; ++c) {
+        // The biggest chips first, no more than an area holds: a total the
+        // server sends may ask for billions.
+        size_t room = look_.maxChipsPerArea;
+        for (size_t k = counts.size(); k-- > 0 && room > 0;) {
+            for (int64_t c = 0; c < counts[k] && room > 0; ++c, --room) {
                 scatter(n, chipPicture(k), look_.rebuiltMargins);
             }
         }
@@ -323,14 +348,31 @@ void ChipBoard::enableChips(bool inPlay) {
 void ChipBoard::frame() {
     const int now = phase();
     if (now == kPhaseBetting) {
-        std::vector<ChipQueue<eng::RefPtr<eng::Sprite>>::Entry> landed;
+        std::vector<ChipQueue<int>::Entry> landed;
         const auto landing = queue_.onBettingFrame(secondsLeft(), landed);
-        for (auto& e : landed) {
-            if (eng::Node* n = area(e.area)) {
-                scatter(n, e.picture.get(), look_.queuedMargins);
-                if (landing == decltype(landing)::One) {
-                    addToTotal(n, e.amount);
-                }
+        // Of all that land at once only the newest that an area holds would
+        // stay: the older ones are not made at all.
+        std::array<size_t, AREA_SLOTS> skip{};
+        for (const auto& e : landed) {
+            if (e.area >= 1 && e.area <= AREA_COUNT) {
+                ++skip[static_cast<size_t>(e.area)];
+            }
+        }
+        for (size_t& n : skip) {
+            n = n > look_.maxChipsPerArea ? n - look_.maxChipsPerArea : 0;
+        }
+        for (const auto& e : landed) {
+            eng::Node* n = area(e.area);  // 1 to 8, or null
+            if (n == nullptr) {
+                continue;
+            }
+            if (size_t& left = skip[static_cast<size_t>(e.area)]; left > 0) {
+                --left;
+                continue;
+            }
+            scatter(n, chipPicture(static_cast<size_t>(e.picture)), look_.queuedMargins);
+            if (landing == decltype(landing)::One) {
+                addToTotal(n, e.amount);
             }
         }
         if (landing == decltype(landing)::One) {

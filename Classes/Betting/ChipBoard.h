@@ -6,7 +6,9 @@
 // every pile from the room's totals and the chip part of the per-frame step.
 // The scene owns it and names its areas by the tags 1 to 8; the game's values
 // come from its ChipTable and ChipLook.
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -49,6 +51,10 @@ struct ChipLook {
     std::string badge = "mirovel/bankerMoneyBg.png";
     std::string failMark = "common/jettenFail.png";
     bool shortGold = false;  // the gold label shows the short money text
+    // Chips that lie on one area at most: a full area drops its oldest chip
+    // for each new one, so a flood of bets or a huge total from the server
+    // keeps the frame bounded (the area is covered long before).
+    size_t maxChipsPerArea = 120;
 };
 
 class ChipBoard {
@@ -99,15 +105,20 @@ private:
     void playChipSound(ChipSound sound);
     void enableChips(bool inPlay);
 
+    void forgetChips();
+
     eng::Node* scene_;
     ChipTable table_;
     ChipLook look_;
     eng::Sprite* selectionMarker_ = nullptr;
     int selectedChip_ = 0;  // chip index + 1; 0 until one is chosen
     uint8_t refusedBetArea_ = 0;
-    ChipQueue<eng::RefPtr<eng::Sprite>> queue_;
+    // Queued echoes keep their chip index: the picture is made as it lands.
+    ChipQueue<int> queue_;
     int chipDepth_ = 0;
     bool ownBetAwaitingScore_ = false;
+    // The chips lying on each area (children of it), oldest first.
+    std::array<std::deque<eng::Sprite*>, AREA_SLOTS> lying_;
 };
 
 }  // namespace betting

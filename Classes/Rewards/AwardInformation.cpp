@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include "Bank/AgainSetNewBankPassword.h"
+#include "BottomFunction.h"
 #include "LobbyAddress.h"
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
+#include "Rewards/GetAward.h"
 #include "Rewards/RewardKit.h"
 #include "ShellText.h"
 #include "SingleClass.h"
@@ -37,8 +40,6 @@ eng::Label* yellowLabel(eng::Node* parent, const std::string& text, eng::Vec2 at
 
 }  // namespace
 
-std::function<eng::Node*()> AwardInformation::newBankPasswordDialog;
-
 AwardInformation* AwardInformation::create() {
     return eng::createObject<AwardInformation>();
 }
@@ -48,11 +49,15 @@ AwardInformation::AwardInformation() {
         awardPictures[static_cast<size_t>(i)] =
             eng::Sprite::create("getReward/awardPicture-" + std::to_string(i) + ".png");
     }
-    callbacks_.take([this](CMD_GP_UserServiceRsp r) { onUserSaveServiceCallback(r); },
-                    [this](ENUM_DISC_REASON r) { onDisconnectedCallback(r); });
+    takeCallbacks();
 }
 
 AwardInformation::~AwardInformation() = default;
+
+void AwardInformation::takeCallbacks() {
+    callbacks_.take([this](CMD_GP_UserServiceRsp r) { onUserSaveServiceCallback(r); },
+                    [this](ENUM_DISC_REASON r) { onDisconnectedCallback(r); });
+}
 
 void AwardInformation::onExit() {
     callbacks_.release();
@@ -139,12 +144,29 @@ void AwardInformation::SafetyTipsMdifyCloseBtn(eng::Node* reminder) {
 }
 
 void AwardInformation::onGotoModifyPasswordBtn(eng::Node* reminder) {
-    if (eng::Node* dialog = newBankPasswordDialog ? newBankPasswordDialog() : nullptr) {
+    if (auto* dialog = AgainSetNewBankPassword::create()) {
+        // The dialog took the lobby callbacks; take them back once it is gone,
+        // unless the details are leaving too or it left a bank in its place
+        // (which holds them until it closes).
+        dialog->onClosed = [this] {
+            if (isRunning() && getChildByTag(kTagBank) == nullptr) {
+                takeCallbacks();
+            }
+        };
         addChild(dialog, 6, kTagNewBankPassword);
-    } else {
-        eng::debugLog("AwardInformation: the first bank password dialog is not available yet");
     }
     reminder->removeFromParent();
+}
+
+void AwardInformation::onBankClosed(long long carriedGold) {
+    eng::Node* shop = getParent();
+    auto* bar = shop != nullptr
+                    ? dynamic_cast<BottomFunction*>(shop->getChildByTag(GetAward::kTagBottom))
+                    : nullptr;
+    if (bar != nullptr && carriedGold >= 0) {
+        bar->setScoreCreate(carriedGold);
+    }
+    takeCallbacks();
 }
 
 void AwardInformation::showPasswordBox() {
@@ -191,8 +213,7 @@ void AwardInformation::cancelMenuCallBack() {
 }
 
 void AwardInformation::beginRequest() {
-    callbacks_.take([this](CMD_GP_UserServiceRsp r) { onUserSaveServiceCallback(r); },
-                    [this](ENUM_DISC_REASON r) { onDisconnectedCallback(r); });
+    takeCallbacks();
     createProtectLayer();
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "Bank/BankClass.h"
 #include "Protocol/DiscReason.h"
 #include "Protocol/LobbyRecords.h"
 #include "Rewards/LobbyCallbacks.h"
@@ -17,7 +18,9 @@ class EditBox;
 class Sprite;
 }  // namespace eng
 
-class AwardInformation : public eng::Layer {
+// A bank opened over the details (by the first-bank-password dialog) tells
+// them its carried gold when it closes; the shop's bottom bar shows it.
+class AwardInformation : public eng::Layer, public BankHost {
 public:
     static constexpr int kTagBank = 204;
     static constexpr int kTagPasswordFrame = 155;
@@ -27,11 +30,6 @@ public:
     static constexpr int kTagPrompt = 160;
     static constexpr int kTagSafetyTips = 206;
     static constexpr int kTagNewBankPassword = 207;
-
-    // Opens the dialog that sets a first bank password over the details;
-    // none until the bank's dialogs are there (the modify button then only
-    // closes the reminder).
-    static std::function<eng::Node*()> newBankPasswordDialog;
 
     static AwardInformation* create();
     AwardInformation();
@@ -55,6 +53,7 @@ public:
     void onUserSaveServiceCallback(const CMD_GP_UserServiceRsp& answer);
     void onDisconnectedCallback(ENUM_DISC_REASON reason);
     void connectFail();
+    void onBankClosed(long long carriedGold) override;
 
     // Set by the shop before the details enter the scene.
     int awardIndex = 0;
@@ -69,6 +68,7 @@ public:
 
 private:
     void showPasswordBox();
+    void takeCallbacks();
     // Registers the callbacks again (a dialog over the details may have
     // taken them) and shows the protect layer.
     void beginRequest();

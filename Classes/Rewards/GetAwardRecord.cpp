@@ -149,10 +149,11 @@ void GetAwardRecord::onEnter() {
     auto* panel = eng::Sprite::create("modePage/msgBg.png");
     panel->setPosition(center.x, panel->getContentSize().height / 2);
     addChild(panel, 1, kTagPanel);
+    // On the panel, under the rows, its top edge on the panel's.
     auto* line = eng::Sprite::create("rank/line1.png");
-    line->setPosition(center.x, panel->getPositionY() + panel->getContentSize().height / 2 -
-                                    line->getContentSize().height / 2);
-    addChild(line, 1);
+    const eng::Size ps = panel->getContentSize();
+    line->setPosition(ps.width / 2, ps.height - line->getContentSize().height / 2);
+    panel->addChild(line, 1);
 
     const float headY = left.y + 68;
     addPicture(this, "getAwardRecord/newestGetAward.png", {left.x + 80, headY}, 2);

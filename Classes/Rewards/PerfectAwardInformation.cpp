@@ -183,9 +183,13 @@ void PerfectAwardInformation::createProtectLayer() {
     if (!waiting()) {
         addChild(shell::busyLayer(0, {0, 0, 0, 0}), 8, kTagProtect);
     }
+    // With all input off, a server that never answers would freeze the client.
+    unschedule(kTimeoutKey);
+    scheduleOnce([this](float) { connectFail(); }, kTimeout, kTimeoutKey);
 }
 
 void PerfectAwardInformation::endRequest() {
+    unschedule(kTimeoutKey);
     removeChildByTag(kTagProtect);
     shell::setAllInput(true);
 }

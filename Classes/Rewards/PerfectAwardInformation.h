@@ -18,6 +18,9 @@ public:
     static constexpr int kTagFrame = 15;
     static constexpr int kTagProtect = 1116;
     static constexpr float kAddressWidth = 100;
+    // A request's wait under the protect layer.
+    static constexpr float kTimeout = 35;
+    static constexpr const char* kTimeoutKey = "requestTimeout";
     // What the record's fields hold before their zero unit.
     static constexpr size_t kRealNameUnits = 15;
     static constexpr size_t kAddressUnits = 127;

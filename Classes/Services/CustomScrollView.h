@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/Touch.h"
 
 namespace eng {
-class Touch;
 class TouchListener;
 }  // namespace eng
 

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "LobbyEngine.h"
 #include "ShellText.h"
 #include "VisibleRect.h"
 #include "engine/Dictionary.h"
@@ -46,16 +45,6 @@ std::string levelKey(uint32_t experience) {
         ++level;
     }
     return "LevelItem" + std::to_string(level);
-}
-
-std::string signInDigestText() {
-    Digest16 digest;
-    LobbyEngine::getInstance()->getPasswordUniCode(digest.data);
-    return digest.toUtf8();
-}
-
-bool signInDigestIsDefault() {
-    return defaultVisitorPasswordDigest().toUtf8() == signInDigestText();
 }
 
 }  // namespace services

@@ -34,9 +34,4 @@ eng::Layer* promptLayer(const std::string& text,
 // The key of the level title for an amount of experience ("LevelItem1" to "LevelItem20").
 std::string levelKey(uint32_t experience);
 
-// The sign-in digest the lobby client keeps, as text.
-std::string signInDigestText();
-// True while the sign-in digest is still the built-in default visitor password's.
-bool signInDigestIsDefault();
-
 }  // namespace services

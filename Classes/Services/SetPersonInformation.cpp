@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Bank/AgainSetNewBankPassword.h"
+#include "Bank/AmendBankPassword.h"
+#include "Bank/BankShared.h"
 #include "Betting/MoneyText.h"
 #include "LobbyAddress.h"
 #include "LobbyEngine.h"
@@ -455,13 +458,17 @@ void SetPersonInformation::setVoiceMenuCallBack() {
 }
 
 void SetPersonInformation::amendBankPasswordMenuCallBack() {
-    if (!services::signInDigestIsDefault()) {
-        eng::debugLog("SetPersonInformation: the bank password change is not available yet");
+    if (!bank::signsInWithDefaultPassword()) {
+        if (auto* dialog = AmendBankPassword::create()) {
+            addChild(dialog, kDialogZ, kTagAmendBankPassword);
+        }
         return;
     }
     // The new-password dialog then only closes after success and opens no bank.
     SingleClass::singleClass()->openBankAfterNewPassword = 0;
-    eng::debugLog("SetPersonInformation: the first bank password dialog is not available yet");
+    if (auto* dialog = AgainSetNewBankPassword::create()) {
+        addChild(dialog, kNewBankPasswordZ, kTagNewBankPassword);
+    }
 }
 
 void SetPersonInformation::shareMenu() {

@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +18,48 @@
 #include "DesktopText.h"
 #include "SdlPtr.h"
 #include "engine/Log.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KOVI_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOVI_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef KOVI_LEAK_CHECKED
+// SDL's D-Bus connection (screen saver, input method) lives as long as the
+// process, so every windowed run under AddressSanitizer would end with a leak
+// report from inside the system's libdbus. Only that library is let off; a
+// leak in our code or in SDL itself is still reported.
+//
+// Mesa's driver keeps what it sets up once per process in its own statics; it
+// is unloaded when the OpenGL renderer is dropped for SDL's own, and that
+// memory then looks leaked from a nameless library. Kept loaded, it is not.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+void pinOpenGlDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
+#else
+namespace {
+void pinOpenGlDriver() {}
+}  // namespace
+#endif
 
 namespace eng {
 
@@ -869,6 +914,7 @@ bool DesktopBackend::open(const WindowConfig& config) {
     if (!d.options.softwareRenderer) {
         d.renderer.reset(SDL_CreateRenderer(d.window.get(), -1,
                                             SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+        pinOpenGlDriver();
         if (!d.renderer) {
             logPrint(LogLevel::Info, kTag, "no hardware renderer (%s); drawing in software",
                      SDL_GetError());

@@ -3,7 +3,8 @@
 //  1. 1,000 concurrent new visitors signing in with the accounts on disk
 //     while a game room of 100 players bets: failures, sign-in p50/p99, and
 //     how far the room's phases strayed from their lengths;
-//  2. the same 1,000 with the accounts in memory;
+//  2. the same 1,000 with the accounts in memory, 100 and 300 at once, and
+//     the rate of 10 clients signing in one visitor after another;
 //  3. sign-ins one after another with 0 and with 5,000 idle connections open.
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -393,6 +394,32 @@ int main(int argc, char** argv) {
         report("4 x 1,000 new visitors, in memory", e);
         Latencies t = burst(s.lobbyPort, 1000, "mem-threads-");
         report("  1,000 client threads at once", t);
+        for (const int n : {100, 300}) {
+            Latencies few = burstEvented(s.lobbyPort, n, "mem-" + std::to_string(n) + "-");
+            report(n == 100 ? "  100 new visitors at once" : "  300 new visitors at once", few);
+        }
+        // Throughput: 10 clients, each signing in one visitor after another.
+        std::atomic<int> done{0};
+        const auto t0 = Clock::now();
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 10; ++c) {
+            clients.emplace_back([&, c] {
+                for (int i = 0; i < 2000; ++i) {
+                    const std::string machine =
+                        "mem-rate-" + std::to_string(c) + "-" + std::to_string(i);
+                    if (testsupport::signInVisitor(s.lobbyPort, machine)) {
+                        ++done;
+                    }
+                }
+            });
+        }
+        for (auto& c : clients) {
+            c.join();
+        }
+        const double seconds = ms(Clock::now() - t0) / 1000;
+        std::printf("%-48s %d in %.2f s: %.0f sign-ins/s, %.0f us each\n",
+                    "  10 clients, one sign-in after another", done.load(), seconds, done / seconds,
+                    seconds * 1e6 / std::max(1, done.load()));
     }
     if (wanted("idle")) {
         Servers s("");

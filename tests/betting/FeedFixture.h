@@ -15,9 +15,25 @@
 #include "Protocol/RecordCodec.h"
 #include "ScreenTestUtil.h"
 #include "SingleClass.h"
+#include "engine/Director.h"
 #include "engine/MainThreadQueue.h"
 
 namespace bettingtest {
+
+// The layer of class T in the running scene, or nullptr.
+template <typename T>
+T* runningLayer() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    for (eng::Node* child : scene->getChildren()) {
+        if (auto* t = dynamic_cast<T*>(child)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
 
 class FeedFixture : public ::testing::Test {
 public:

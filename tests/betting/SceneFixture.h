@@ -12,6 +12,7 @@
 
 #include "AccountStore.h"
 #include "Betting/GameScenes.h"
+#include "FeedFixture.h"
 #include "Game/ZarnikGameRoom.h"
 #include "GameServer.h"
 #include "LobbyEngine.h"
@@ -33,20 +34,6 @@
 namespace bettingtest {
 
 using namespace std::chrono_literals;
-
-template <typename T>
-T* runningLayer() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (scene == nullptr) {
-        return nullptr;
-    }
-    for (eng::Node* child : scene->getChildren()) {
-        if (auto* t = dynamic_cast<T*>(child)) {
-            return t;
-        }
-    }
-    return nullptr;
-}
 
 class SceneFixture : public ::testing::Test {
 protected:

@@ -7,27 +7,33 @@ namespace {
 
 class ClientScript : public e2e::E2eTest {};
 
-// The sound dialog has no opener in the hall yet; the bank button's safety
-// reminder is the hall's dialog that opens and closes here.
-TEST_F(ClientScript, SignsInStartsReachesTheHallOpensAndClosesADialog) {
+// The sound-settings dialog opens from the personal-information screen, which
+// the bar's avatar leads to.
+TEST_F(ClientScript, SignsInStartsReachesTheHallOpensAndClosesTheSoundDialog) {
     const e2e::KoviRun run = runKovi(
         "wait-scene Loading\n"
         "wait-scene LoginScene   # the visitor is signed in\n"
         "tap-tag 5/2             # the start button\n"
         "wait-scene ModeScene\n"
-        "tap-tag 1/210/1         # the bottom bar's bank button\n"
-        "wait-tag 1/201          # the safety reminder\n"
-        "key back                # closes it\n"
+        "tap-tag 1/211/1         # the bottom bar's avatar\n"
+        "wait-scene SetPersonInformation\n"
+        "tap 60 90               # its sound entry\n"
+        "wait-tag 201            # the sound-settings dialog\n"
+        "tap 337 198             # the dialog's close button\n"
         "wait 0.3\n"
-        "key back                # with no dialog, back to the login scene\n"
-        "wait-scene LoginScene 5\n"
+        "key back                # with no dialog open, back to the hall\n"
+        "wait-scene ModeScene 5\n"
         "quit\n");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_FALSE(run.timedOut);
     ASSERT_NE(run.at("scene: ModeScene"), std::string::npos) << run.log;
     EXPECT_LT(run.at("scene: LoginScene"), run.at("input: line 3: tap-tag 5/2"));
     EXPECT_LT(run.at("input: line 3: tap-tag 5/2"), run.at("scene: ModeScene"));
-    EXPECT_TRUE(run.has("input: line 11: quit"));
+    EXPECT_LT(run.at("input: line 8: wait-tag 201"), run.at("input: line 9: tap 337 198"));
+    // Back in the hall only once the dialog had gone: back closes it first.
+    EXPECT_LT(run.at("input: line 11: key back"),
+              run.log.find("scene: ModeScene", run.at("scene: SetPersonInformation")));
+    EXPECT_TRUE(run.has("input: line 13: quit"));
     EXPECT_FALSE(run.has("E/input"));
 }
 

@@ -135,7 +135,7 @@ TEST(AccountFile, ImportsTheOlderJsonFileOnce) {
       {"user_id": 1005, "game_id": 101005, "visitor": false, "machine_id": "",
        "accounts": "carol", "nickname": "Carol", "password": "pc", "bank_password": "bc",
        "face_id": 0, "gender": 0, "experience": 0, "gold": 10, "bank_gold": 0}]})";
-    writeFile(file, json, 0600);
+    writeFile(file, json, 0644);  // as earlier servers could leave it
     {
         AccountStore a;
         std::string error;
@@ -154,6 +154,7 @@ TEST(AccountFile, ImportsTheOlderJsonFileOnce) {
     EXPECT_EQ(readFile(file).substr(0, 15), "SQLite format 3");
     EXPECT_EQ(readFile(file + ".json-imported"), json);
     EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(file + ".json-imported"), 0600u);  // it holds the digests
     {
         // The second start reads the database; the old file is not read again.
         AccountStore b;
@@ -163,8 +164,12 @@ TEST(AccountFile, ImportsTheOlderJsonFileOnce) {
     }
 
     // A JSON file that does not hold accounts stops the start and stays as it is.
-    for (const char* bad : {R"({"accounts": [{"nickname": 1}]})", R"({"accounts": 3})",
-                            R"({"accounts": [{"user_id": 1}, {"user_id": 1}]})", "{ broken"}) {
+    for (const char* bad :
+         {R"({"accounts": [{"nickname": 1}]})", R"({"accounts": 3})",
+          R"({"accounts": [{"user_id": 1}, {"user_id": 1}]})",
+          R"({"accounts": [{"user_id": 1, "gold": -5}]})",
+          R"({"accounts": [{"user_id": 1, "face_id": 70000}]})",
+          R"({"accounts": [{"user_id": 1, "game_id": 5000000000}]})", "{ broken"}) {
         const std::string other = dir / "other";
         writeFile(other, bad, 0600);
         AccountStore c;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Bank/AgainSetNewBankPassword.h"
+#include "Bank/BankClass.h"
 #include "BottomFunction.h"
 #include "ModeScene.h"
 #include "Rewards/AwardInformation.h"
@@ -14,6 +16,7 @@
 #include "SingleClass.h"
 #include "engine/EditBox.h"
 #include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
 #include "engine/TableView.h"
@@ -23,17 +26,19 @@ namespace {
 using rewards::rewardText;
 using rewardstest::RewardsFixture;
 
-// Stands in for the bank dialog where the back key meets it.
-class BankStandIn : public eng::Layer, public LobbyBankDialog {
-public:
-    static BankStandIn* create() { return eng::createObject<BankStandIn>(); }
-    int depositTabShown() const override { return 1; }
-    void bankCloseBtn() override {
-        ++closes;
-        removeFromParent();
+// The first MenuItem of a prompt (its OK).
+eng::MenuItem* okOf(const eng::Node* prompt) {
+    for (const eng::Node* child : prompt->getChildren()) {
+        if (const auto* menu = dynamic_cast<const eng::Menu*>(child)) {
+            for (eng::Node* item : menu->getChildren()) {
+                if (auto* ok = dynamic_cast<eng::MenuItem*>(item)) {
+                    return ok;
+                }
+            }
+        }
     }
-    int closes = 0;
-};
+    return nullptr;
+}
 
 class AwardShop : public RewardsFixture {
 protected:
@@ -147,15 +152,68 @@ TEST_F(AwardShop, DefaultPasswordGetsTheSafetyReminderInsteadOfTheBankPassword) 
     EXPECT_EQ(d->getChildByTag(AwardInformation::kTagSafetyTips), nullptr);
     EXPECT_EQ(details(shop), d);
     // "Modify" puts the first bank password dialog over the details.
-    AwardInformation::newBankPasswordDialog = [] { return eng::Layer::create(); };
     d->getAwardMenuCallBack();
     d->onGotoModifyPasswordBtn(d->getChildByTag(AwardInformation::kTagSafetyTips));
-    AwardInformation::newBankPasswordDialog = {};
     EXPECT_EQ(d->getChildByTag(AwardInformation::kTagSafetyTips), nullptr);
-    EXPECT_NE(d->getChildByTag(AwardInformation::kTagNewBankPassword), nullptr);
+    EXPECT_NE(dynamic_cast<AgainSetNewBankPassword*>(
+                  d->getChildByTag(AwardInformation::kTagNewBankPassword)),
+              nullptr);
     back();
     EXPECT_EQ(d->getChildByTag(AwardInformation::kTagNewBankPassword), nullptr);
     EXPECT_EQ(details(shop), d);
+}
+
+TEST_F(AwardShop, ABankOpenedOverTheDetailsClosesByItsOwnPathIntoTheShopsBar) {
+    signIn();
+    GetAward* shop = open();
+    AwardInformation* d = touchRow(shop, 0);
+    d->getAwardMenuCallBack();
+    d->onGotoModifyPasswordBtn(d->getChildByTag(AwardInformation::kTagSafetyTips));
+    auto* dialog = dynamic_cast<AgainSetNewBankPassword*>(
+        d->getChildByTag(AwardInformation::kTagNewBankPassword));
+    ASSERT_NE(dialog, nullptr);
+    dialog->newPasswordBox()->setText("First123");
+    dialog->confirmationBox()->setText("First123");
+    dialog->onGotoModifyPasswordBtn();
+    ASSERT_TRUE(stepUntil(
+        [&] { return dialog->getChildByTag(AgainSetNewBankPassword::kTagPrompt) != nullptr; }));
+    ASSERT_TRUE(transportFree());
+    okOf(dialog->getChildByTag(AgainSetNewBankPassword::kTagPrompt))->activate();
+    ASSERT_TRUE(stepUntil([&] { return d->getChildByTag(BankClass::kTag) != nullptr; }));
+    ASSERT_TRUE(transportFree());
+    EXPECT_EQ(d->getChildByTag(AwardInformation::kTagNewBankPassword), nullptr);
+    EXPECT_EQ(SingleClass::singleClass()->bankPassword, "First123");
+    // The bank keeps the lobby's answers while it is open: its refresh is
+    // its own, not a bank password check of the details.
+    auto* bank = dynamic_cast<BankClass*>(d->getChildByTag(BankClass::kTag));
+    ASSERT_NE(bank, nullptr);
+    bank->rershBtn();
+    ASSERT_TRUE(stepUntil([&] { return inputOn(); }));
+    ASSERT_TRUE(transportFree());
+    EXPECT_EQ(d->getChildByTag(AwardInformation::kTagConfirm), nullptr);
+
+    // The back key closes the bank by its own close: the typed password is
+    // forgotten and the carried gold reaches the shop's bar, not the details.
+    SingleClass::singleClass()->carriedGold = 4321;
+    back();
+    EXPECT_EQ(d->getChildByTag(BankClass::kTag), nullptr);
+    EXPECT_TRUE(SingleClass::singleClass()->bankPassword.empty());
+    auto* bar = dynamic_cast<BottomFunction*>(shop->getChildByTag(GetAward::kTagBottom));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->goldLabel()->getString(), BottomFunction::getPutMoneyStringByInt(4321));
+    EXPECT_EQ(details(shop), d);
+
+    // The exchange now asks for the new bank password, and the server's
+    // answer reaches the details again.
+    d->getAwardMenuCallBack();
+    typePassword(d, "wrong-pw");
+    ASSERT_TRUE(
+        stepUntil([&] { return d->getChildByTag(AwardInformation::kTagPrompt) != nullptr; }));
+    ASSERT_TRUE(transportFree());
+    back();
+    back();
+    back();
+    EXPECT_EQ(details(shop), nullptr);
 }
 
 TEST_F(AwardShop, ExchangeChecksTheBankPasswordConfirmsAndSpendsTheStoredPrize) {
@@ -224,7 +282,7 @@ TEST_F(AwardShop, ExchangeChecksTheBankPasswordConfirmsAndSpendsTheStoredPrize) 
     EXPECT_EQ(details(shop), d);
 }
 
-TEST_F(AwardShop, BackKeyWalksTheDetailsThenTheShopAndClosesABankByItsOwnPath) {
+TEST_F(AwardShop, BackKeyWalksTheDetailsThenTheShopAndClosesTheBarsBankByItsOwnPath) {
     signIn("bank-pw-2");
     GetAward* shop = open();
     AwardInformation* d = touchRow(shop, 1);
@@ -235,24 +293,16 @@ TEST_F(AwardShop, BackKeyWalksTheDetailsThenTheShopAndClosesABankByItsOwnPath) {
     back();
     EXPECT_EQ(details(shop), nullptr);
 
-    // A bank opened over the details closes first, by its own close.
-    d = touchRow(shop, 1);
-    auto* bank = BankStandIn::create();
-    eng::RefPtr<BankStandIn> keep(bank);
-    d->addChild(bank, 4, AwardInformation::kTagBank);
+    // The bar's bank closes by its own close too; the shop stays.
+    auto* bar = dynamic_cast<BottomFunction*>(shop->getChildByTag(GetAward::kTagBottom));
+    ASSERT_NE(bar, nullptr);
+    SingleClass::singleClass()->bankPassword = "bank-pw-2";
+    bar->addChild(BankClass::create(), BankClass::kZ, BankClass::kTag);
+    SingleClass::singleClass()->carriedGold = 777;
     back();
-    EXPECT_EQ(bank->closes, 1);
-    EXPECT_EQ(details(shop), d);
-    back();
-    EXPECT_EQ(details(shop), nullptr);
-
-    // The bar's bank is walked the same way; the shop stays while it is open.
-    auto* bar = shop->getChildByTag(GetAward::kTagBottom);
-    auto* barBank = BankStandIn::create();
-    eng::RefPtr<BankStandIn> keepBar(barBank);
-    bar->addChild(barBank, 4, BottomFunction::kTagBank);
-    back();
-    EXPECT_EQ(barBank->closes, 1);
+    EXPECT_EQ(bar->getChildByTag(BankClass::kTag), nullptr);
+    EXPECT_TRUE(SingleClass::singleClass()->bankPassword.empty());
+    EXPECT_EQ(bar->goldLabel()->getString(), BottomFunction::getPutMoneyStringByInt(777));
     EXPECT_EQ(shelltest::runningScreen<GetAward>(), shop);
 
     // The claim form: its prompt, then the form, then the lobby hall.

@@ -176,7 +176,7 @@ TEST_F(ClaimForm, TheAddressBoxEditsTheWholeTextAndShowsItFittedAfterwards) {
     EXPECT_EQ(box->getText(), fitted);
 }
 
-TEST_F(ClaimForm, ARefusedSaveKeepsTheFormAndAServerCloseEndsTheWait) {
+TEST_F(ClaimForm, ARefusedSaveKeepsTheFormAndAServerCloseOrSilenceEndsTheWait) {
     signIn();
     ScriptedPeer peer;
     LobbyAddress::set(peer.host(), peer.port());
@@ -211,6 +211,17 @@ TEST_F(ClaimForm, ARefusedSaveKeepsTheFormAndAServerCloseEndsTheWait) {
     form->closePromptLayer();
     EXPECT_EQ(shop->getChildByTag(GetAward::kTagClaimForm), form);
     EXPECT_EQ(form->realNameInput()->getText(), "Zhao");
+
+    // A server that stays silent: 35 s later input is back, with the prompt.
+    form->confirmMenuCallBack();
+    ASSERT_TRUE(requestAt(peer));
+    world.session.advance(34);
+    EXPECT_TRUE(form->waiting());
+    EXPECT_FALSE(inputOn());
+    world.session.advance(1.1f);
+    EXPECT_FALSE(form->waiting());
+    EXPECT_TRUE(inputOn());
+    EXPECT_EQ(promptText(form), shell::stringsText("Disconect"));
 }
 
 TEST_F(ClaimForm, AScreenWithdrawsItsCallbacksOnlyWhileTheyAreItsOwn) {

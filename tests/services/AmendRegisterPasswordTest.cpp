@@ -3,9 +3,9 @@
 // refusal that keeps the dialog open.
 #include <gtest/gtest.h>
 
+#include "Bank/BankShared.h"
 #include "KoviClientConfig.h"
 #include "Services/AmendRegisterPassword.h"
-#include "Services/ServiceLayers.h"
 #include "ServicesFixture.h"
 
 namespace {
@@ -78,8 +78,8 @@ TEST_F(AmendRegisterPasswordTest, AcceptedChangeStoresBothFormsAndTheOkButtonClo
     // The visitor's one digest, in both its stored forms: the avatar change sends the data form.
     EXPECT_EQ(shell::digestFromData(store().getData("VisitorBankPassword")), digest);
     EXPECT_EQ(store().getString("VisitorPasswordASCII"), digest.toUtf8());
-    EXPECT_EQ(services::signInDigestText(), digest.toUtf8());
-    EXPECT_FALSE(services::signInDigestIsDefault());
+    EXPECT_EQ(keptDigest(), digest);
+    EXPECT_FALSE(bank::signsInWithDefaultPassword());
 
     dialog->closePromptLayer();
     EXPECT_EQ(dialog->getParent(), nullptr);
@@ -107,7 +107,7 @@ TEST_F(AmendRegisterPasswordTest, RefusalKeepsTheDialogAndStoresNothing) {
     EXPECT_FALSE(dialog->passwordChanged());
     EXPECT_TRUE(backend().drewText("The old password is wrong."));
     EXPECT_TRUE(inputOn());
-    EXPECT_TRUE(services::signInDigestIsDefault());
+    EXPECT_TRUE(bank::signsInWithDefaultPassword());
     dialog->closePromptLayer();
     EXPECT_NE(dialog->getParent(), nullptr);
     EXPECT_EQ(dialog->newPasswordBox()->getText(), "Secret99");

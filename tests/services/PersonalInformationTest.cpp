@@ -4,6 +4,8 @@
 // dialogs' place above the avatar.
 #include <gtest/gtest.h>
 
+#include "Bank/AgainSetNewBankPassword.h"
+#include "Bank/AmendBankPassword.h"
 #include "ModeScene.h"
 #include "Services/ServiceLayers.h"
 #include "Services/SetPersonInformation.h"
@@ -58,6 +60,26 @@ protected:
         return runningScreen<SetPersonInformation>();
     }
     bool inputOn() { return eng::Director::getInstance()->getEventDispatcher().isEnabled(); }
+    // Where the last frame first drew `root` or a node under it (its size when nowhere).
+    size_t firstDrawOf(const eng::Node* root) {
+        const auto& frame = backend().lastFrame();
+        for (size_t i = 0; i < frame.size(); ++i) {
+            for (auto* n = static_cast<const eng::Node*>(frame[i].node); n; n = n->getParent()) {
+                if (n == root) {
+                    return i;
+                }
+            }
+        }
+        return frame.size();
+    }
+    // A dialog of the screen is drawn, and over the avatar.
+    void expectOverTheAvatar(SetPersonInformation* screen, int tag) {
+        world.session.step();
+        const size_t avatar = firstDrawOf(screen->getChildByTag(SetPersonInformation::kTagAvatar));
+        const size_t dialog = firstDrawOf(screen->getChildByTag(tag));
+        EXPECT_LT(dialog, backend().lastFrame().size()) << tag;
+        EXPECT_GT(dialog, avatar) << tag;
+    }
 };
 
 TEST_F(PersonalInformationTest, NicknameChangeSendsBackEveryDetailThatArrived) {
@@ -151,22 +173,8 @@ TEST_F(PersonalInformationTest, BackKeyClosesTheInnermostDialogFirstAndDialogsLi
     SetPersonInformation* screen = open();
     screen->setVoiceMenuCallBack();
     screen->changeHeadPictureMenuCallBack();
-    world.session.step();
-    // Both dialogs draw over the avatar.
-    const auto& frame = backend().lastFrame();
-    const void* avatar = screen->getChildByTag(SetPersonInformation::kTagAvatar);
-    const void* voice = screen->getChildByTag(SetPersonInformation::kTagVoice);
-    size_t avatarAt = 0, voiceAt = 0;
-    for (size_t i = 0; i < frame.size(); ++i) {
-        if (frame[i].node == avatar) {
-            avatarAt = i;
-        }
-        if (!voiceAt && frame[i].node &&
-            static_cast<const eng::Node*>(frame[i].node)->getParent() == voice) {
-            voiceAt = i;
-        }
-    }
-    EXPECT_GT(voiceAt, avatarAt);
+    expectOverTheAvatar(screen, SetPersonInformation::kTagVoice);
+    expectOverTheAvatar(screen, SetPersonInformation::kTagReplaceHead);
 
     backend().pressBack();  // the avatar chooser
     world.session.step();
@@ -183,6 +191,43 @@ TEST_F(PersonalInformationTest, BackKeyClosesTheInnermostDialogFirstAndDialogsLi
     backend().pressBack();  // the screen
     world.session.step(2);
     EXPECT_NE(runningScreen<ModeScene>(), nullptr);
+}
+
+TEST_F(PersonalInformationTest, BankPasswordButtonSetsAFirstPasswordThenChangesIt) {
+    signInVisitor();
+    SetPersonInformation* screen = open();
+    // Still on the default password: the first-bank-password dialog, which opens no bank.
+    screen->amendBankPasswordMenuCallBack();
+    auto* first = dynamic_cast<AgainSetNewBankPassword*>(
+        screen->getChildByTag(SetPersonInformation::kTagNewBankPassword));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SingleClass::singleClass()->openBankAfterNewPassword, 0);
+    expectOverTheAvatar(screen, SetPersonInformation::kTagNewBankPassword);
+    first->newPasswordBox()->setText("First123");
+    first->confirmationBox()->setText("First123");
+    first->onGotoModifyPasswordBtn();
+    ASSERT_TRUE(
+        stepUntil([&] { return first->getChildByTag(AgainSetNewBankPassword::kTagPrompt); }));
+    EXPECT_EQ(keptDigest(), passwordDigest("First123"));
+    backend().pressBack();  // its prompt
+    world.session.step();
+    EXPECT_EQ(first->getChildByTag(AgainSetNewBankPassword::kTagPrompt), nullptr);
+    backend().pressBack();  // the dialog
+    world.session.step();
+    EXPECT_EQ(screen->getChildByTag(SetPersonInformation::kTagNewBankPassword), nullptr);
+
+    // Now a password of the player's own: the change dialog.
+    ASSERT_TRUE(transportFree());
+    screen->amendBankPasswordMenuCallBack();
+    ASSERT_NE(dynamic_cast<AmendBankPassword*>(
+                  screen->getChildByTag(SetPersonInformation::kTagAmendBankPassword)),
+              nullptr);
+    EXPECT_EQ(screen->getChildByTag(SetPersonInformation::kTagNewBankPassword), nullptr);
+    expectOverTheAvatar(screen, SetPersonInformation::kTagAmendBankPassword);
+    backend().pressBack();
+    world.session.step();
+    EXPECT_EQ(screen->getChildByTag(SetPersonInformation::kTagAmendBankPassword), nullptr);
+    EXPECT_NE(runningScreen<SetPersonInformation>(), nullptr);
 }
 
 TEST_F(PersonalInformationTest, ShareButtonIsLockedForHalfASecond) {

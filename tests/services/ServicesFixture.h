@@ -92,6 +92,13 @@ protected:
         return *accounts.findByUserId(LobbyEngine::getInstance()->getUserId());
     }
 
+    // The sign-in digest the lobby client keeps.
+    static Digest16 keptDigest() {
+        Digest16 d;
+        LobbyEngine::getInstance()->getPasswordUniCode(d.data);
+        return d;
+    }
+
     eng::Node* runningLayer() {
         eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
         return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;

@@ -30,6 +30,13 @@ void usage(FILE* out) {
                  "exit: 0 signed in and lists done, 1 refused, 2 connection lost or time-out\n");
 }
 
+// Lets the last connection thread end (and be joined) before the process does.
+void endConnections() {
+    NetEngine::getInstance()->waitForConnectionResource(std::chrono::seconds(2));
+    NetEngine::destroyInstance();
+    LobbyEngine::destroyInstance();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,10 +106,7 @@ int main(int argc, char** argv) {
         if (status == probe::kExitOk && !services.empty()) {
             status = probe::runServices(opt, services, bankPassword, deadline);
         }
-        // Let the last connection thread end (and be joined) before the process does.
-        NetEngine::getInstance()->waitForConnectionResource(std::chrono::seconds(2));
-        NetEngine::destroyInstance();
-        LobbyEngine::destroyInstance();
+        endConnections();
         return status;
     }
     if (mode == "game") {
@@ -134,7 +138,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kovi-probe: game needs --kind 108..110 and --seconds above 0\n");
             return probe::kExitUsage;
         }
-        return probe::runGame(opt, game);
+        const int status = probe::runGame(opt, game);
+        endConnections();
+        return status;
     }
     std::fprintf(stderr, "kovi-probe: unknown mode %s\n", mode.c_str());
     usage(stderr);

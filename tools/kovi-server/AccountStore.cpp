@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -431,6 +432,7 @@ bool AccountStore::open(const std::string& path, std::string* error) {
             }
             ::unlink(tmp.c_str());
             ::unlink((tmp + "-wal").c_str());
+            ::unlink((tmp + "-journal").c_str());
             return false;
         }
         ::chmod(kept.c_str(), 0600);
@@ -498,9 +500,21 @@ bool AccountStore::importJson(const std::string& path, std::vector<Account>& out
     auto str = [](const rapidjson::Value& o, const char* k) {
         return o.HasMember(k) && o[k].IsString() ? std::string(o[k].GetString()) : std::string();
     };
-    auto i64 = [](const rapidjson::Value& o, const char* k, int64_t def) {
-        return o.HasMember(k) && o[k].IsInt64() ? o[k].GetInt64() : def;
+    // A number that does not fit its field fails the import, not cut to fit.
+    bool fits = true;
+    auto i64 = [&fits](const rapidjson::Value& o, const char* k, int64_t def,
+                       int64_t lo = std::numeric_limits<int64_t>::min(),
+                       int64_t hi = std::numeric_limits<int64_t>::max()) {
+        if (!o.HasMember(k)) {
+            return def;
+        }
+        if (!o[k].IsInt64() || o[k].GetInt64() < lo || o[k].GetInt64() > hi) {
+            fits = false;
+            return def;
+        }
+        return o[k].GetInt64();
     };
+    const int64_t u32 = std::numeric_limits<uint32_t>::max();
     std::set<uint64_t> ids;  // user ids, and game ids above 2^32
     for (const auto& o : doc["accounts"].GetArray()) {
         if (!o.IsObject() || !o.HasMember("user_id") || !o["user_id"].IsUint() ||
@@ -510,30 +524,31 @@ bool AccountStore::importJson(const std::string& path, std::vector<Account>& out
         }
         Account a;
         a.userId = o["user_id"].GetUint();
-        a.gameId = static_cast<uint32_t>(i64(o, "game_id", gameIdOf(a.userId)));
+        a.gameId = static_cast<uint32_t>(i64(o, "game_id", gameIdOf(a.userId), 0, u32));
         a.visitor = o.HasMember("visitor") && o["visitor"].IsBool() && o["visitor"].GetBool();
         a.machineId = str(o, "machine_id");
         a.accounts = str(o, "accounts");
         a.nickName = str(o, "nickname");
         a.password = str(o, "password");
         a.bankPassword = str(o, "bank_password");
-        a.faceId = static_cast<uint16_t>(i64(o, "face_id", 0));
-        a.gender = static_cast<uint8_t>(i64(o, "gender", 1));
-        a.experience = static_cast<uint32_t>(i64(o, "experience", 0));
-        a.gold = i64(o, "gold", 0);
-        a.bankGold = i64(o, "bank_gold", 0);
-        a.checkInDays = static_cast<uint16_t>(i64(o, "check_in_days", 0));
+        a.faceId = static_cast<uint16_t>(i64(o, "face_id", 0, 0, 0xFFFF));
+        a.gender = static_cast<uint8_t>(i64(o, "gender", 1, 0, 0xFF));
+        a.experience = static_cast<uint32_t>(i64(o, "experience", 0, 0, u32));
+        a.gold = i64(o, "gold", 0, 0);
+        a.bankGold = i64(o, "bank_gold", 0, 0);
+        a.checkInDays = static_cast<uint16_t>(i64(o, "check_in_days", 0, 0, 0xFFFF));
         a.lastCheckInDay = i64(o, "last_check_in_day", -1);
         a.reliefDay = i64(o, "relief_day", -1);
-        a.reliefCount = static_cast<uint32_t>(i64(o, "relief_count", 0));
+        a.reliefCount = static_cast<uint32_t>(i64(o, "relief_count", 0, 0, u32));
         if (o.HasMember("details") && o["details"].IsObject()) {
             for (int t = 1; t <= 9; ++t) {
                 a.details[t] = str(o["details"], std::to_string(t).c_str());
             }
         }
         a.details[1] = a.nickName;
-        if (a.gold < 0 || a.bankGold < 0) {
-            *error = path + ": account " + std::to_string(a.userId) + " has negative gold";
+        if (!fits) {
+            *error = path + ": account " + std::to_string(a.userId) +
+                     " has a value out of range (negative gold, say)";
             return false;
         }
         if (!ids.insert(a.userId).second || !ids.insert((uint64_t{1} << 32) | a.gameId).second) {

@@ -557,7 +557,7 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
                             });
             sendResult(c, SUB_GP_TAKE_GOLD_RESULT, ok ? 0 : 1,
                        ok ? "Relief paid: " + std::to_string(kReliefAmount) + " gold."
-                          : std::string("No relief: there is gold enough, or today's are used."));
+                          : std::string("No relief: gold enough, or none left today."));
             logRequest(c, "relief", req->userId, ok ? "paid" : "refused");
             return true;
         }
