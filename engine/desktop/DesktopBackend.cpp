@@ -17,6 +17,7 @@
 #include "DesktopAudio.h"
 #include "DesktopText.h"
 #include "SdlPtr.h"
+#include "TurnedBlit.h"
 #include "engine/Log.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -167,6 +168,9 @@ struct DesktopBackend::Impl {
         bool opaque = false;  // every pixel at full alpha: drawn without blending
         SDL_ScaleMode scale = SDL_ScaleModeLinear;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        std::string path{};
+        sdl::Surface pixels{};  // ARGB8888, read once the picture is drawn turned in software
+        bool pixelsRead = false;
     };
 
     // Design points to pixels of the current target, y flipped.
@@ -426,6 +430,9 @@ struct DesktopBackend::Impl {
         }
         const QuadPath path = quadPath(c, v);
         if (path == QuadPath::Triangles) {
+            if (software && turnedInSoftware(*t, c, v)) {
+                return;
+            }
             prepare(*t, SDL_ScaleModeLinear, SDL_BLENDMODE_BLEND);
             appendQuad(t->texture.get(), v);
             return;
@@ -444,6 +451,40 @@ struct DesktopBackend::Impl {
         const SDL_Rect src{static_cast<int>(s.minX()), static_cast<int>(s.minY()),
                            static_cast<int>(s.size.width), static_cast<int>(s.size.height)};
         SDL_RenderCopyF(renderer.get(), t->texture.get(), &src, &dst);
+    }
+
+    // A turned, mirrored or skewed picture drawn by the software renderer
+    // goes straight into the window's pixels: its triangles would take a
+    // slow path for every pixel. False: not in the window, or not such a
+    // picture, and the triangles draw it.
+    bool turnedInSoftware(Texture& t, const DrawCommand& c, const SDL_Vertex (&v)[4]) {
+        const Rect& s = c.source;
+        const auto whole = [](float f) { return f == std::floor(f); };
+        if (!whole(s.minX()) || !whole(s.minY()) || !whole(s.size.width) || !whole(s.size.height) ||
+            SDL_GetRenderTarget(renderer.get())) {
+            return false;
+        }
+        if (!t.pixelsRead) {
+            t.pixelsRead = true;
+            sdl::Surface loaded(IMG_Load(t.path.c_str()));
+            if (loaded) {
+                t.pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+            }
+        }
+        SDL_Surface* target = SDL_GetWindowSurface(window.get());
+        if (!t.pixels || !target) {
+            return false;
+        }
+        if (clippedAway()) {
+            return true;
+        }
+        flush();
+        SDL_RenderFlush(renderer.get());
+        const SDL_Rect src{static_cast<int>(s.minX()), static_cast<int>(s.minY()),
+                           static_cast<int>(s.size.width), static_cast<int>(s.size.height)};
+        const SDL_FPoint corners[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
+        return desktop::blitTurned(target, currentClip(), t.pixels.get(), src, corners,
+                                   sdlColor(c.color));
     }
 
     // Geometry takes its colours from the vertices but its blend mode and
@@ -982,6 +1023,7 @@ std::optional<TextureInfo> DesktopBackend::loadTexture(const std::string& fullPa
     const TextureId id = d.nextTexture++;
     TextureInfo info{id, surface->w, surface->h};
     Impl::Texture entry{std::move(texture), surface->w, surface->h};
+    entry.path = fullPath;
     entry.opaque = isOpaque(surface.get());
     d.textures.emplace(id, std::move(entry));
     return info;
