@@ -168,9 +168,7 @@ struct DesktopBackend::Impl {
         bool opaque = false;  // every pixel at full alpha: drawn without blending
         SDL_ScaleMode scale = SDL_ScaleModeLinear;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        std::string path{};
-        sdl::Surface pixels{};  // ARGB8888, read once the picture is drawn turned in software
-        bool pixelsRead = false;
+        bool readable = false;  // its pixels can be locked for reading (software)
     };
 
     // Design points to pixels of the current target, y flipped.
@@ -453,6 +451,27 @@ struct DesktopBackend::Impl {
         SDL_RenderCopyF(renderer.get(), t->texture.get(), &src, &dst);
     }
 
+    // A picture for the software renderer that can be read where it lies:
+    // opaque ones in the window's own format, copied row by row, the others
+    // in ARGB8888. Null: make it the usual way.
+    sdl::Texture softwareTexture(SDL_Surface* surface, bool opaque) {
+        SDL_Surface* frame = SDL_GetWindowSurface(window.get());
+        if (!frame || frame->format->BytesPerPixel != 4 ||
+            !desktop::isXrgb(frame->format->format)) {
+            return nullptr;
+        }
+        const Uint32 format =
+            opaque ? frame->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        sdl::Surface same(SDL_ConvertSurfaceFormat(surface, format, 0));
+        sdl::Texture texture(same ? SDL_CreateTexture(renderer.get(), format,
+                                                      SDL_TEXTUREACCESS_STREAMING, same->w, same->h)
+                                  : nullptr);
+        if (!texture || SDL_UpdateTexture(texture.get(), nullptr, same->pixels, same->pitch) != 0) {
+            return nullptr;
+        }
+        return texture;
+    }
+
     // A turned, mirrored or skewed picture drawn by the software renderer
     // goes straight into the window's pixels: its triangles would take a
     // slow path for every pixel. False: not in the window, or not such a
@@ -464,15 +483,8 @@ struct DesktopBackend::Impl {
             SDL_GetRenderTarget(renderer.get())) {
             return false;
         }
-        if (!t.pixelsRead) {
-            t.pixelsRead = true;
-            sdl::Surface loaded(IMG_Load(t.path.c_str()));
-            if (loaded) {
-                t.pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-            }
-        }
         SDL_Surface* target = SDL_GetWindowSurface(window.get());
-        if (!t.pixels || !target) {
+        if (!t.readable || !target) {
             return false;
         }
         if (clippedAway()) {
@@ -483,8 +495,19 @@ struct DesktopBackend::Impl {
         const SDL_Rect src{static_cast<int>(s.minX()), static_cast<int>(s.minY()),
                            static_cast<int>(s.size.width), static_cast<int>(s.size.height)};
         const SDL_FPoint corners[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
-        return desktop::blitTurned(target, currentClip(), t.pixels.get(), src, corners,
-                                   sdlColor(c.color));
+        void* data = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(t.texture.get(), nullptr, &data, &pitch) != 0) {
+            return false;
+        }
+        Uint32 format = 0;
+        SDL_QueryTexture(t.texture.get(), &format, nullptr, nullptr, nullptr);
+        const desktop::Picture picture{data, pitch, t.width, t.height,
+                                       SDL_ISPIXELFORMAT_ALPHA(format) != 0};
+        const bool drawn =
+            desktop::blitTurned(target, currentClip(), picture, src, corners, sdlColor(c.color));
+        SDL_UnlockTexture(t.texture.get());
+        return drawn;
     }
 
     // Geometry takes its colours from the vertices but its blend mode and
@@ -1011,7 +1034,12 @@ std::optional<TextureInfo> DesktopBackend::loadTexture(const std::string& fullPa
                  IMG_GetError());
         return std::nullopt;
     }
-    sdl::Texture texture(SDL_CreateTextureFromSurface(d.renderer.get(), surface.get()));
+    const bool opaque = isOpaque(surface.get());
+    sdl::Texture texture = d.software ? d.softwareTexture(surface.get(), opaque) : nullptr;
+    const bool readable = texture != nullptr;
+    if (!texture) {
+        texture.reset(SDL_CreateTextureFromSurface(d.renderer.get(), surface.get()));
+    }
     if (!texture) {
         logPrint(LogLevel::Warn, kTag, "cannot make a texture of %s (%dx%d): %s", fullPath.c_str(),
                  surface->w, surface->h, SDL_GetError());
@@ -1023,8 +1051,8 @@ std::optional<TextureInfo> DesktopBackend::loadTexture(const std::string& fullPa
     const TextureId id = d.nextTexture++;
     TextureInfo info{id, surface->w, surface->h};
     Impl::Texture entry{std::move(texture), surface->w, surface->h};
-    entry.path = fullPath;
-    entry.opaque = isOpaque(surface.get());
+    entry.readable = readable;
+    entry.opaque = opaque;
     d.textures.emplace(id, std::move(entry));
     return info;
 }

@@ -8,11 +8,6 @@ namespace eng::desktop {
 
 namespace {
 
-bool isXrgb(const SDL_Surface* s) {
-    const Uint32 f = s->format->format;
-    return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
-}
-
 // x / 255, exact for x up to 255 * 255.
 inline uint32_t div255(uint32_t x) {
     return (x + 1 + (x >> 8)) >> 8;
@@ -36,12 +31,15 @@ void narrow(double a, double b, double& x0, double& x1) {
 
 }  // namespace
 
-bool blitTurned(SDL_Surface* target, const SDL_Rect& clip, SDL_Surface* picture,
+bool isXrgb(Uint32 format) {
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+bool blitTurned(SDL_Surface* target, const SDL_Rect& clip, const Picture& picture,
                 const SDL_Rect& source, const SDL_FPoint (&corners)[4], SDL_Color tint) {
-    if (!target || !picture || !isXrgb(target) ||
-        picture->format->format != SDL_PIXELFORMAT_ARGB8888 || source.w <= 0 || source.h <= 0 ||
-        source.x < 0 || source.y < 0 || source.x + source.w > picture->w ||
-        source.y + source.h > picture->h) {
+    if (!target || !picture.pixels || !isXrgb(target->format->format) || source.w <= 0 ||
+        source.h <= 0 || source.x < 0 || source.y < 0 || source.x + source.w > picture.width ||
+        source.y + source.h > picture.height) {
         return false;
     }
     // P = o + s * e + t * u: s runs along the source's width, t up its height.
@@ -71,7 +69,8 @@ bool blitTurned(SDL_Surface* target, const SDL_Rect& clip, SDL_Surface* picture,
     // s and t at a pixel centre, and their steps along a row.
     const double ds = uy / det, dt = -ey / det;
     const uint32_t mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
-    const auto* texels = static_cast<const uint8_t*>(picture->pixels);
+    const auto* texels = static_cast<const uint8_t*>(picture.pixels);
+    const uint32_t opaque = picture.alpha ? 0 : 0xFF000000u;
     for (int y = y0; y < y1; ++y) {
         const double py = y + 0.5 - oy;
         const double px0 = 0.5 - ox;  // x = 0
@@ -85,14 +84,23 @@ bool blitTurned(SDL_Surface* target, const SDL_Rect& clip, SDL_Surface* picture,
         const int to = std::min(area.x + area.w, static_cast<int>(std::ceil(xb - 0.5)));
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
                                                 static_cast<ptrdiff_t>(y) * target->pitch);
-        for (int x = from; x < to; ++x) {
-            const double s = s0 + ds * x, t = t0 + dt * x;
-            const int tx = std::clamp(source.x + static_cast<int>(s * source.w), source.x,
+        if (from >= to) {
+            continue;
+        }
+        // Texel positions in 16.16 fixed point along the row.
+        constexpr double kOne = 65536;
+        int64_t sx = std::llround((s0 + ds * from) * source.w * kOne);
+        int64_t ty16 = std::llround((t0 + dt * from) * source.h * kOne);
+        const int64_t stepS = std::llround(ds * source.w * kOne);
+        const int64_t stepT = std::llround(dt * source.h * kOne);
+        for (int x = from; x < to; ++x, sx += stepS, ty16 += stepT) {
+            const int tx = std::clamp(source.x + static_cast<int>(sx >> 16), source.x,
                                       source.x + source.w - 1);
-            const int ty = std::clamp(source.y + source.h - 1 - static_cast<int>(t * source.h),
+            const int ty = std::clamp(source.y + source.h - 1 - static_cast<int>(ty16 >> 16),
                                       source.y, source.y + source.h - 1);
-            const uint32_t texel = *reinterpret_cast<const uint32_t*>(
-                texels + static_cast<ptrdiff_t>(ty) * picture->pitch + tx * 4);
+            const uint32_t texel =
+                opaque | *reinterpret_cast<const uint32_t*>(
+                             texels + static_cast<ptrdiff_t>(ty) * picture.pitch + tx * 4);
             const uint32_t a = div255((texel >> 24) * ma);
             if (a == 0) {
                 continue;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,57 +45,120 @@ std::string writePicture(const std::filesystem::path& dir, const char* name, int
     return path;
 }
 
-void BM_MovingSprites(benchmark::State& state, bool software, bool keepGl) {
+eng::DrawCommand quad(const eng::TextureInfo& t, float x, float y, float w, float h) {
+    eng::DrawCommand c;
+    c.kind = eng::DrawKind::Quad;
+    c.texture = t.id;
+    c.source = eng::Rect(0, 0, static_cast<float>(t.width), static_cast<float>(t.height));
+    c.corners[0] = {x, y};
+    c.corners[1] = {x + w, y};
+    c.corners[2] = {x + w, y + h};
+    c.corners[3] = {x, y + h};
+    return c;
+}
+
+// A window with an opaque background, chips with soft edges and a large
+// picture with soft edges.
+struct Stage {
+    std::unique_ptr<eng::DesktopBackend> backend;
+    eng::TextureInfo bg, chip, plate;
+};
+
+std::optional<Stage> openStage(benchmark::State& state, bool software, bool keepGl) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         state.SkipWithError("no display: run under xvfb-run -a");
-        return;
+        return std::nullopt;
     }
     const auto dir =
         std::filesystem::temp_directory_path() / ("kovi-bench-desktop-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    eng::DesktopBackend backend({.softwareRenderer = software, .keepSoftwareOpenGl = keepGl});
-    if (!backend.open({"bench", 800, 480, false})) {
+    Stage stage;
+    stage.backend = std::make_unique<eng::DesktopBackend>(
+        eng::DesktopOptions{.softwareRenderer = software, .keepSoftwareOpenGl = keepGl});
+    if (!stage.backend->open({"bench", 800, 480, false})) {
         state.SkipWithError("no window");
-        return;
+        return std::nullopt;
     }
-    const auto bg = backend.loadTexture(writePicture(dir, "bg.png", 800, 480, false));
-    const auto chip = backend.loadTexture(writePicture(dir, "chip.png", 32, 32, true));
+    const auto bg = stage.backend->loadTexture(writePicture(dir, "bg.png", 800, 480, false));
+    const auto chip = stage.backend->loadTexture(writePicture(dir, "chip.png", 32, 32, true));
+    const auto plate = stage.backend->loadTexture(writePicture(dir, "plate.png", 360, 360, true));
     std::filesystem::remove_all(dir);
-    if (!bg || !chip) {
+    if (!bg || !chip || !plate) {
         state.SkipWithError("pictures not loaded");
+        return std::nullopt;
+    }
+    stage.bg = *bg;
+    stage.chip = *chip;
+    stage.plate = *plate;
+    return stage;
+}
+
+void BM_MovingSprites(benchmark::State& state, bool software, bool keepGl) {
+    auto stage = openStage(state, software, keepGl);
+    if (!stage) {
         return;
     }
     const int sprites = static_cast<int>(state.range(0));
-    const eng::Size design{400, 240};
     eng::DrawList list;
-    const auto quad = [](const eng::TextureInfo& t, float x, float y, float w, float h) {
-        eng::DrawCommand c;
-        c.kind = eng::DrawKind::Quad;
-        c.texture = t.id;
-        c.source = eng::Rect(0, 0, static_cast<float>(t.width), static_cast<float>(t.height));
-        c.corners[0] = {x, y};
-        c.corners[1] = {x + w, y};
-        c.corners[2] = {x + w, y + h};
-        c.corners[3] = {x, y + h};
-        return c;
-    };
     int frame = 0;
     for (auto _ : state) {
         list.clear();
-        list.push_back(quad(*bg, 0, 0, 400, 240));
+        list.push_back(quad(stage->bg, 0, 0, 400, 240));
         // 16 x 16 design points: the chip's 32 pixels at 2 pixels per point.
         for (int i = 0; i < sprites; ++i) {
             const float t = static_cast<float>(frame + i * 7) * 0.37f;
             const float x = std::fmod(t + static_cast<float>(i % 40) * 10, 384);
             const float y = std::fmod(static_cast<float>(i / 40) * 9 + t * 0.5f, 224);
-            list.push_back(quad(*chip, x, y, 16, 16));
+            list.push_back(quad(stage->chip, x, y, 16, 16));
         }
-        backend.render(list, design);
+        stage->backend->render(list, {400, 240});
         ++frame;
     }
-    state.SetLabel(backend.rendererName());
+    state.SetLabel(stage->backend->rendererName());
     state.counters["sprites"] = sprites;
 }
+
+// A still screen but for one large picture turning, as on the login scene:
+// an opaque background, the turning 360 x 360 picture with soft edges, and
+// a few still pictures over it.
+void BM_TurningPicture(benchmark::State& state, bool software, bool keepGl) {
+    auto stage = openStage(state, software, keepGl);
+    if (!stage) {
+        return;
+    }
+    eng::DrawList list;
+    int frame = 0;
+    for (auto _ : state) {
+        list.clear();
+        list.push_back(quad(stage->bg, 0, 0, 400, 240));
+        // 51 degrees a second at 60 frames a second.
+        const float a = static_cast<float>(frame) * 0.0149f;
+        const eng::Vec2 centre{160, 137}, ex{std::cos(a) * 90, std::sin(a) * 90};
+        const eng::Vec2 ey{-ex.y, ex.x};
+        eng::DrawCommand turned = quad(stage->plate, 0, 0, 0, 0);
+        turned.corners[0] = centre - ex - ey;
+        turned.corners[1] = centre + ex - ey;
+        turned.corners[2] = centre + ex + ey;
+        turned.corners[3] = centre - ex + ey;
+        list.push_back(turned);
+        for (int i = 0; i < 12; ++i) {
+            list.push_back(quad(stage->chip, 270.0f + static_cast<float>(i % 4) * 30,
+                                40.0f + static_cast<float>(i / 4) * 50, 16, 16));
+        }
+        stage->backend->render(list, {400, 240});
+        ++frame;
+    }
+    state.SetLabel(stage->backend->rendererName());
+}
+
+BENCHMARK_CAPTURE(BM_TurningPicture, software, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TurningPicture, opengl_kept, false, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 BENCHMARK_CAPTURE(BM_MovingSprites, software, true, false)
     ->Arg(1000)
