@@ -51,20 +51,27 @@ bool BettingScene::init() {
     if (!eng::Layer::init()) {
         return false;
     }
-    // The splash stands until the first phase; nothing else is built before
-    // the scene is shown.
+    // The splash stands until the first phase; the rest is built now or when
+    // the scene is first shown, as the game has it.
     waitingLayer_ = WaitingLayer::create();
     addChild(waitingLayer_, config_.splashZ, config_.splashTag);
     waitingLayer_->initPic(config_.splash, 90, 97);
+    if (config_.buildWhenCreated) {
+        build();
+    }
     return true;
 }
 
 void BettingScene::onEnter() {
     eng::Layer::onEnter();
-    if (entered_) {
+    build();
+}
+
+void BettingScene::build() {
+    if (built_) {
         return;
     }
-    entered_ = true;
+    built_ = true;
     SingleClass::singleClass()->currentGame = config_.game;
 
     volumes_ = shell::storedVolumes(eng::SettingsStore::instance());
@@ -320,7 +327,7 @@ void BettingScene::showRollingMsg() {
     rollingLabel_ = eng::Label::create(shell::stringsText(config_.rollingKey), "Arial", 12);
     rollingLabel_->setAnchorPoint({0, 0.5f});
     rollingLabel_->setPosition(VisibleRect::right().x, VisibleRect::top().y - 10);
-    addChild(rollingLabel_, 3);
+    addChild(rollingLabel_, config_.rollingZ);
     schedule([this](float dt) { rollingUpdate(dt); }, kRollInterval, kRolling);
 }
 

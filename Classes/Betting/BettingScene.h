@@ -16,7 +16,9 @@
 //     ChipBoard, the ring (RingSpec: positions and laps) for its LightRun;
 //   - the game start (startGame), the per-frame step (update) and the show
 //     (stopAllActionsOfReward, onEnterGame), and the banker and record views.
-// Everything else, the session and its failures, is here.
+// Everything else, the session and its failures, is here. A game whose light
+// runs round a wheel beside a banker panel derives from WheelScene, which
+// holds the chips, the banker view and the per-frame step for it.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -46,6 +48,7 @@ struct BettingSceneConfig {
     int splashTag = 769;
     int countdownZ = 5;
     std::string rollingKey = "Mirovel";  // of "fonts/strings.xml"
+    int rollingZ = 3;
     int phaseTag = 204;
     int exitOverlayTag = 119;
     int failureTag = 812;
@@ -59,6 +62,9 @@ struct BettingSceneConfig {
     float phaseWatchdog = 35;
     size_t refusalUnits = 100;
     size_t requestFailureUnits = 256;
+    // The scene builds itself, registers and logs on when it is created
+    // (the lobby hall shows it right after), not when it is first shown.
+    bool buildWhenCreated = false;
 };
 
 class BettingScene : public eng::Layer, public CountdownHost {
@@ -91,9 +97,9 @@ public:
     void menuBackCallBack();
     void exitButtonTo();
     void onStandupClick();
-    void recordButtonTo();
+    virtual void recordButtonTo();
     void voiceButtonTo();
-    void onKeyReleased();
+    virtual void onKeyReleased();
 
     // The rolling message line.
     void showRollingMsg();
@@ -134,6 +140,7 @@ protected:
     bool lightStartPending_ = true;
 
 private:
+    void build();
     void registGameRoom();
     void withdrawGameRoom();
     void initGame();
@@ -148,6 +155,6 @@ private:
     std::deque<std::string> rollingMessages_;
     shell::Volumes volumes_;
     bool awaitingFirstPhase_ = true;
-    bool entered_ = false;
+    bool built_ = false;
     CallbackGuard guard_;
 };

@@ -230,7 +230,7 @@ void ChipBoard::onPlaceJettonCallback(const CMD_S_PlaceJetton& echo) {
         playChipSound(plan.sound);
         return;
     }
-    eng::debugLog("-----------------------jetton sec----------------------------------");
+    eng::debugLog("%s", look_.ownBetLine.c_str());
     ownBetAwaitingScore_ = true;
     if (areaNode != nullptr) {
         int64_t own[AREA_SLOTS] = {};

@@ -41,6 +41,8 @@ struct ChipLook {
     int badgeTag = 114;
     int ownTag = 113;
     int failTag = 813;
+    // The debug line written for an echo of the player's own bet.
+    std::string ownBetLine = "-----------------------jetton sec----------------------------------";
     float totalY = 5;         // area totals at (width / 2, totalY)
     float rebuiltTotalY = 5;  // totals of a rebuild
     eng::Color3B totalColor{114, 255, 0};

@@ -1,6 +1,8 @@
 #include "Betting/GameScenes.h"
 
+#include "Fenrallo/FenralloScene.h"
 #include "Mirovel/MirovelScene.h"
+#include "Tazorin/TazorinScene.h"
 
 namespace betting {
 
@@ -8,6 +10,10 @@ eng::Scene* gameScene(int game) {
     switch (game) {
         case 1:
             return MirovelScene::createScene();
+        case 2:
+            return TazorinScene::createScene();
+        case 3:
+            return FenralloScene::createScene();
         default:
             return nullptr;
     }

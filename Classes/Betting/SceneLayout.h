@@ -42,23 +42,23 @@ enum class LayoutRef {
 
 struct LayoutPlace {
     LayoutRef ref = LayoutRef::Origin;
-    std::string item;  // for LayoutRef::Item
+    std::string item{};  // for LayoutRef::Item
     float dx = 0;
     float dy = 0;
-    std::string sizeOf;  // the row whose content size the factors multiply
+    std::string sizeOf{};  // the row whose content size the factors multiply
     float kw = 0;
     float kh = 0;
 };
 
 struct LayoutItem {
     LayoutKind kind = LayoutKind::Picture;
-    std::string key;      // the row's name for later rows and for the scene
-    std::string picture;  // picture, button's normal picture; label: its text
-    LayoutPlace place;
+    std::string key{};      // the row's name for later rows and for the scene
+    std::string picture{};  // picture, button's normal picture; label: its text
+    LayoutPlace place{};
     int z = 0;
     int tag = eng::kInvalidTag;
-    std::string pressed;  // button: pressed picture; label: "key:" + string-file key
-    std::string parent;   // the row it goes into
+    std::string pressed{};  // button: pressed picture; label: "key:" + string-file key
+    std::string parent{};   // the row it goes into
     eng::Vec2 anchor{0.5f, 0.5f};
     float fontSize = 8;
     eng::Color3B color{255, 255, 255};

@@ -2,12 +2,8 @@
 
 #include <cstdio>
 
-#include "Betting/MoneyText.h"
 #include "Game/MirovelWheel.h"
 #include "Game/ZarnikGameRoom.h"
-#include "LobbyEngine.h"
-#include "Mirovel/Recorded.h"
-#include "Mirovel/VillageList.h"
 #include "ShellText.h"
 #include "SingleClass.h"
 #include "VisibleRect.h"
@@ -24,14 +20,9 @@ using betting::LayoutRef;
 
 namespace {
 
-constexpr int kPhaseBetting = 1;
-constexpr int kPhaseResult = 2;
-constexpr int kPhaseFree = 3;
 constexpr eng::Color3B kGoldColor{255, 223, 99};
 constexpr eng::Color3B kWinColor{114, 255, 0};
-constexpr eng::Color3B kLossColor{255, 0, 0};
 constexpr eng::Color3B kCaptionColor{255, 204, 0};
-constexpr float kNameWidth = 42;
 
 BettingSceneConfig carConfig() {
     BettingSceneConfig c;
@@ -199,8 +190,24 @@ const char* carSheetOf(int position) {
     return kCars[(position % 8) / 2];
 }
 
-std::string utf8Nick(const UINT16_STRING<32>& nick) {
-    return betting::BankerPanelModel::nickOf(nick);
+betting::WheelSceneLook carLook() {
+    betting::WheelSceneLook look;
+    look.chips = MirovelScene::chipTable();
+    look.chipLook = carChipLook();
+    look.ring = MirovelScene::kRing;
+    look.lightTimer = MirovelScene::kLightStep;
+    // The player's panel keeps its own tags, which are this scene's.
+    betting::BankerLook& banker = look.banker;
+    banker.nameWidth = MirovelScene::kNameWidth;
+    banker.avatarAt = [](const betting::SceneLayout& layout) {
+        return layout.node("bankerBg")->getPosition() + eng::Vec2(-23.5f, 18.7f);
+    };
+    banker.promptAt = [] { return VisibleRect::left() + eng::Vec2(80, -18); };
+    banker.noticeAt = [] { return VisibleRect::center() + eng::Vec2(35, 30); };
+    banker.noticeTag = MirovelScene::kTagBankerNotice;
+    banker.listTag = MirovelScene::kTagVillageList;
+    banker.listToggleTag = MirovelScene::kTagListToggle;
+    return look;
 }
 
 }  // namespace
@@ -213,16 +220,7 @@ const betting::ChipTable& MirovelScene::chipTable() {
     return table;
 }
 
-MirovelScene::MirovelScene()
-    : BettingScene(carConfig()), chips_(this, chipTable(), carChipLook()), light_(kRing) {
-    chips_.goldLabel = [this]() -> eng::Label* {
-        eng::Node* bg = getChildByTag(kTagGoldBg);
-        return bg ? dynamic_cast<eng::Label*>(bg->getChildByTag(kTagGold)) : nullptr;
-    };
-    chips_.ownTotalLabel = [this] { return dynamic_cast<eng::Label*>(getChildByTag(kTagOwnBets)); };
-    chips_.phase = [this] { return countdown() ? countdown()->getState() : 0; };
-    chips_.secondsLeft = [this] { return countdown() ? countdown()->seconds : 0; };
-}
+MirovelScene::MirovelScene() : WheelScene(carConfig(), carLook()) {}
 
 MirovelScene* MirovelScene::create() {
     return eng::createObject<MirovelScene>();
@@ -237,11 +235,6 @@ int MirovelScene::winIndexToJettonArea(uint8_t w) {
 }
 int MirovelScene::winIndexToWheelPos(uint8_t w) {
     return mirovel::winIndexToWheelPos(w);
-}
-
-void MirovelScene::resetRound() {
-    chips_.reset();
-    bankerAvatar_ = nullptr;
 }
 
 void MirovelScene::buildScreen() {
@@ -314,299 +307,22 @@ void MirovelScene::setRotateCircle() {
 }
 
 void MirovelScene::userInformationDisplay() {
-    const eng::Vec2 left = VisibleRect::left();
-    const eng::Vec2 bottom = VisibleRect::bottom();
-    const eng::Vec2 c = VisibleRect::center();
-    auto addLabel = [this](eng::Node* parent, const std::string& s, eng::Vec2 p, eng::Vec2 anchor,
-                           eng::Color3B color, int tag) {
-        auto* l = eng::Label::create(s, "", 8);
-        l->setAnchorPoint(anchor);
-        l->setPosition(p);
-        l->setColor(color);
-        (parent ? parent : this)->addChild(l, 2, tag);
-        return l;
-    };
-    auto* frame = eng::Sprite::create("mirovel/bankerPic.png");
-    frame->setAnchorPoint({0, 0});
-    frame->setPosition(left.x + 3, bottom.y + 0.3f);
-    addChild(frame, 2);
-    const float wf = frame->getContentSize().width;
-    const float hf = frame->getContentSize().height;
-    auto* head = user_.userHead();
-    head->setPosition(left.x + 3 + 14.5f, bottom.y + 0.3f + 16);
-    addChild(head, 3);
-    auto* id = eng::Sprite::create("modePage/IDImage.png");
-    id->setAnchorPoint({0, 0});
-    id->setPosition(left.x + 2 * wf + 19, hf - 8.9f);
-    addChild(id, 2);
-    auto* smallGold = eng::Sprite::create("modePage/smallGold.png");
-    smallGold->setPosition(wf + 9, bottom.y + 10);
-    addChild(smallGold, 2);
-    const float wg = smallGold->getContentSize().width;
-    auto* goldBg = eng::Sprite::create("modePage/goldBg.png");
-    goldBg->setAnchorPoint({0, 0});
-    goldBg->setPosition(wg + wf + 8, bottom.y + 6);
-    addChild(goldBg, 2, kTagGoldBg);
-    const eng::Size g = goldBg->getContentSize();
-    addLabel(goldBg, betting::getPutMoneyStringByInt(LobbyEngine::getInstance()->getScore()),
-             {g.width / 2, g.height / 2}, {0.5f, 0.5f}, kGoldColor, kTagGold);
-    addLabel(nullptr, user_.interceptString(user_.getShowVisitorOrUserNickName(), kNameWidth),
-             {left.x + wf + wf / 2 - 11, bottom.y + hf - 11}, {0, 0}, {255, 255, 255}, kTagNick);
-    const float s = id->getContentSize().width + wg + g.width;
-    char gameId[32];
-    std::snprintf(gameId, sizeof gameId, "%ld",
-                  static_cast<long>(LobbyEngine::getInstance()->getGameId()));
-    addLabel(nullptr, gameId, {left.x + s + s / 2 - 46, bottom.y + hf - 11.5f}, {0, 0},
-             {208, 164, 71}, eng::kInvalidTag);
-    addLabel(nullptr, shell::stringsText("pourLabel"), {c.x - 58, bottom.y + 24}, {0.5f, 0.5f},
-             {208, 163, 70}, eng::kInvalidTag);
-    addLabel(nullptr, "0", {c.x + 3, bottom.y + 18}, {1, 0}, kGoldColor, kTagOwnBets);
-    addLabel(nullptr, shell::stringsText("scoreLabel"), {c.x - 58, bottom.y + 12}, {0.5f, 0.5f},
-             {208, 163, 70}, eng::kInvalidTag);
-    addLabel(nullptr, "0", {c.x + 3, bottom.y + 6}, {1, 0}, kWinColor, kTagTotalWin);
-}
-
-void MirovelScene::setNickName() {
-    if (auto* nick = dynamic_cast<eng::Label*>(getChildByTag(kTagNick))) {
-        nick->setString(user_.interceptString(user_.getShowVisitorOrUserNickName(), kNameWidth));
-    }
-}
-
-void MirovelScene::startGame() {
-    initBankerInformation();
-    setNickName();
-    chips_.setCoinMenu();
-    chips_.setCoinBlack();
-    chips_.initCoin();
-}
-
-eng::Node* MirovelScene::createRecordPanel() {
-    return Recorded::create();
+    buildPlayerPanel();
 }
 
 // ---- banker panel
 
-std::string MirovelScene::playerNick() {
-    UINT16_STRING<32> nick;
-    ZarnikGameRoom::getInstance()->GetPlayerNickName(nick);
-    return utf8Nick(nick);
-}
-
-betting::BankerSnapshot MirovelScene::bankerSnapshot() {
-    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
-    betting::BankerSnapshot b;
-    UINT16_STRING<32> nick;
-    room->GetBankerNickName(nick);
-    b.nick = utf8Nick(nick);
-    b.totalWin = room->GetBankerTotalWinScore();
-    b.rounds = room->GetBankerTime();
-    b.score = room->GetBankerScore();
-    b.roundWin = room->GetBankerWinScore();
-    b.sysBanker = room->GetSysBanker();
-    b.chair = room->GetBankerChair();
-    b.faceId = room->GetBankerFaceId();
-    return b;
-}
-
-void MirovelScene::showBankerPanel() {
-    const betting::BankerPanelState& s = banker_.state();
-    if (eng::Label* l = layout_.label("bankerNick")) {
-        l->setString(user_.interceptString(s.nick, kNameWidth));
-    }
-    if (eng::Label* l = layout_.label("bankerWin")) {
-        l->setString(s.winText);
-        l->setColor(s.winNegative ? kLossColor : kWinColor);
-    }
-    if (eng::Label* l = layout_.label("bankerRounds")) {
-        l->setString(s.roundsText);
-    }
-    if (eng::Label* l = layout_.label("bankerGold")) {
-        l->setString(s.goldText);
-    }
-    if (eng::Node* apply = layout_.node("apply")) {
-        apply->setVisible(s.applyShown);
-    }
-    if (eng::Node* down = layout_.node("down")) {
-        down->setVisible(s.downShown);
-    }
-}
-
-void MirovelScene::refreshBankerInformation() {
-    banker_.refresh(bankerSnapshot());
-    showBankerPanel();
-}
-
-void MirovelScene::initBankerInformation() {
-    const bool result = countdown() && countdown()->getState() == kPhaseResult;
-    banker_.initialFill(bankerSnapshot(), result);
-    showBankerPanel();
-    initBankerFaceId();
-}
-
-void MirovelScene::initBankerFaceId() {
-    if (bankerAvatar_ != nullptr) {
-        bankerAvatar_->removeFromParent();
-    }
-    const eng::Vec2 b = layout_.node("bankerBg")->getPosition();
-    bankerAvatar_ = eng::Sprite::create(
-        UserClass::avatarPath(ZarnikGameRoom::getInstance()->GetBankerFaceId()));
-    bankerAvatar_->setPosition(b.x - 23.5f, b.y + 18.7f);
-    addChild(bankerAvatar_, 4);
-}
-
-void MirovelScene::refreshBankerFaceId() {
-    if (bankerAvatar_ != nullptr) {
-        bankerAvatar_->setTexture(
-            UserClass::avatarPath(ZarnikGameRoom::getInstance()->GetBankerFaceId()));
-    }
-}
-
-void MirovelScene::pauseBankerButtons() {
-    auto* apply = layout_.as<eng::MenuItem>("apply");
-    auto* down = layout_.as<eng::MenuItem>("down");
-    if (apply == nullptr || down == nullptr) {
-        return;
-    }
-    apply->setEnabled(false);
-    down->setEnabled(false);
-    scheduleOnce(
-        [apply, down](float) {
-            apply->setEnabled(true);
-            down->setEnabled(true);
-        },
-        0.2f, "bankerButton");
-}
-
 void MirovelScene::bankeMenuCallBack() {
-    const bool sent = ZarnikGameRoom::getInstance()->applyBanker();
-    if (banker_.applyPressed(sent)) {
-        auto* prompt = eng::Sprite::create("loginPage/smallDialog1.png");
-        const eng::Vec2 left = VisibleRect::left();
-        prompt->setPosition(left.x + 80, left.y - 18);
-        addChild(prompt, 8);
-        prompt->runAction(
-            eng::Sequence::create({eng::DelayTime::create(1), eng::CallFunc::create([this, prompt] {
-                                       banker_.promptClosed();
-                                       prompt->removeFromParent();
-                                   })}));
-    }
-    if (sent) {
-        showBankerPanel();
-        pauseBankerButtons();
-    }
+    banker_.apply();
 }
-
 void MirovelScene::downMenuCallBack() {
-    ZarnikGameRoom::getInstance()->cancelBanker();
-    pauseBankerButtons();
+    banker_.stepDown();
 }
-
-void MirovelScene::refreshVillageList() {
-    if (auto* list = dynamic_cast<VillageList*>(getChildByTag(kTagVillageList))) {
-        list->refreshTableview();
-    }
-}
-
-void MirovelScene::onApplyBankerCallback(const CMD_S_ApplyBanker&) {
-    refreshVillageList();
-}
-
-void MirovelScene::bankerDownCallback(const CMD_S_CancelBanker& cancel) {
-    refreshVillageList();
-    banker_.cancelSeen(utf8Nick(cancel.nickName), playerNick());
-    showBankerPanel();
-}
-
-void MirovelScene::showNotice(betting::BankerNotice notice) {
-    const char* picture = "common/noBanker.png";
-    if (notice == betting::BankerNotice::PlayerOnBanker) {
-        picture = "common/playerOnBanker.png";
-    } else if (notice == betting::BankerNotice::ChangeBanker) {
-        picture = "common/changeBanker.png";
-    }
-    // One notice at a time, each shown for its whole 2 s.
-    removeChildByTag(kTagBankerNotice);
-    unschedule("cleanChangeBanker");
-    auto* sprite = eng::Sprite::create(picture);
-    const eng::Vec2 c = VisibleRect::center();
-    sprite->setPosition(c.x + 35, c.y + 30);
-    addChild(sprite, 4, kTagBankerNotice);
-    scheduleOnce([this](float) { cleanChangeBanker(); }, 2, "cleanChangeBanker");
-}
-
-void MirovelScene::cleanChangeBanker() {
-    removeChildByTag(kTagBankerNotice);
-}
-
-void MirovelScene::onChangeBankerCallback(const CMD_S_ChangeBanker& change) {
-    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
-    const betting::BankerNotice notice = banker_.changeSeen(change, bankerSnapshot(), playerNick(),
-                                                            room->isPlayerInBankerApplicantsList());
-    showBankerPanel();
-    showNotice(notice);
-    if (bankerAvatar_ != nullptr) {
-        bankerAvatar_->setTexture(UserClass::avatarPath(change.faceId));
-    }
-    refreshVillageList();
-}
-
 void MirovelScene::downToggleCallBack() {
-    auto* menu = layout_.node("menu");
-    auto* toggle =
-        menu ? dynamic_cast<eng::MenuItemToggle*>(menu->getChildByTag(kTagListToggle)) : nullptr;
-    if (toggle != nullptr && toggle->getSelectedIndex() == 1) {
-        if (getChildByTag(kTagVillageList) == nullptr) {
-            addChild(VillageList::create(), 5, kTagVillageList);
-        }
-    } else {
-        removeChildByTag(kTagVillageList);
-    }
+    banker_.toggleList();
 }
 
 // ---- the round
-
-void MirovelScene::onPlaceJettonCallback(const CMD_S_PlaceJetton& echo) {
-    chips_.onPlaceJettonCallback(echo);
-}
-void MirovelScene::onPlaceJettonFailCallback(const CMD_S_PlaceJettonFail& fail) {
-    chips_.onPlaceJettonFailCallback(fail);
-}
-void MirovelScene::onPlayerScoreCallback(const CMD_GR_MobileUserScore& score) {
-    chips_.onPlayerScoreCallback(score);
-}
-
-void MirovelScene::onEnterGame() {
-    chips_.initCoin();
-    const int state = countdown()->getState();
-    if (state == kPhaseFree || state == kPhaseBetting) {
-        refreshBankerInformation();
-        refreshBankerFaceId();
-    }
-    if (countdown()->getLeaveState() == kPhaseResult &&
-        (state == kPhaseBetting || state == kPhaseResult)) {
-        lightStartPending_ = true;
-    }
-}
-
-void MirovelScene::update(float) {
-    const int state = countdown() ? countdown()->getState() : 0;
-    if (state == kPhaseBetting && getChildByTag(config().recordTag) != nullptr) {
-        recordPanelOpened_ = true;
-    }
-    chips_.frame();
-    if (state == kPhaseFree) {
-        auto* record = dynamic_cast<Recorded*>(getChildByTag(config().recordTag));
-        if (record != nullptr && recordPanelOpened_) {
-            recordPanelOpened_ = false;
-            record->onShowRecordsClick();
-        }
-        lightStartPending_ = true;
-        hideLamps();
-    } else if (state == kPhaseResult && lightStartPending_) {
-        lightStartPending_ = false;
-        initializeCarRun();
-    }
-}
 
 void MirovelScene::hideLamps() {
     for (int tag : {kTagRedLamp, kTagBlueLamp}) {
@@ -650,38 +366,22 @@ void MirovelScene::initializeCarRun() {
             return;  // no winner on the track: nothing is lit or shown
         case betting::LightBranch::ShowNow:
             // A run still going ends here, without another step.
-            light_.cancel();
-            unschedule(kLightStep);
+            stopLight();
             lightWinner(w, 8, 16, 0);
             createMyAnimation(w);
             return;
         case betting::LightBranch::WinnerOnly:
-            light_.cancel();
-            unschedule(kLightStep);
+            stopLight();
             lightWinner(w, 8, 16, 0);
             refreshBankerInformation();
             return;
         case betting::LightBranch::Run:
             break;
     }
-    if (plan.startSound) {
-        playEffect("Sound/GAME_START.wav");
-    }
-    light_.start(plan);
-    unschedule(kLightStep);
-    schedule([this](float dt) { carRedUpdate(dt); }, 0, kLightStep);
+    runLight(plan);
 }
 
-void MirovelScene::carRedUpdate(float) {
-    const betting::LightStep s = light_.step();
-    unschedule(kLightStep);
-    if (s.lit < 0) {
-        return;
-    }
-    if (!s.last) {
-        schedule([this](float dt) { carRedUpdate(dt); }, s.interval, kLightStep);
-    }
-    playEffect("Sound/IDC_SND.WAV");
+void MirovelScene::showLightStep(const betting::LightStep& s) {
     lightWinner(s.lit, 0, 0, 0);
     if (s.last) {
         lightWinner(s.lit, 5, 10, 0.5f);
@@ -746,37 +446,7 @@ void MirovelScene::createCarAnimation(const std::string& sheet) {
 }
 
 void MirovelScene::getThisBoardInformation() {
-    ZarnikGameRoom* room = ZarnikGameRoom::getInstance();
-    const int64_t total = room->GetPlayerTotalWinScore();
-    if (auto* l = dynamic_cast<eng::Label*>(getChildByTag(kTagTotalWin))) {
-        l->setString(betting::getPutMoneyStringByInt(total));
-        l->setColor(total >= 0 ? kWinColor : kLossColor);
-    }
-    refreshBankerInformation();
-    removeChildByTag(kTagBoard);
-    auto* board = eng::Sprite::create("mirovel/extcow_result.png");
-    const eng::Vec2 c = VisibleRect::center();
-    board->setPosition(c.x + 35, c.y + 30);
-    addChild(board, 5, kTagBoard);
-    const eng::Size b = board->getContentSize();
-    const int64_t own = room->GetPlayerWinScore();
-    chips_.ownRoundWin = own;
-    const int64_t banker = room->GetBankerWinScore();
-    const struct {
-        int64_t value;
-        float y;
-    } lines[2] = {{own, b.height * 3 / 5 - 8}, {banker, b.height / 5 + 16}};
-    for (const auto& line : lines) {
-        auto* l = eng::Label::create(betting::getStringByInt(line.value), "", 8);
-        l->setColor(line.value < 0 ? kLossColor : kGoldColor);
-        l->setPosition(b.width / 2, line.y);
-        board->addChild(l);
-    }
-    if (own > 0) {
-        playEffect("Sound/END_WIN.wav");
-    } else if (own < 0) {
-        playEffect("Sound/END_LOST.wav");
-    }
+    showRoundBoard(VisibleRect::center() + eng::Vec2(35, 30), 5, kTagBoard, {0.6f, -8, 0.2f, 16});
 }
 
 void MirovelScene::stopAllActionsOfReward() {
@@ -793,6 +463,5 @@ void MirovelScene::stopAllActionsOfReward() {
             lamp->setVisible(false);
         }
     }
-    light_.cancel();
-    unschedule(kLightStep);
+    stopLight();
 }

@@ -7,22 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Betting/BankerPanelModel.h"
-#include "Betting/BettingScene.h"
-#include "Betting/ChipBoard.h"
-#include "Betting/RunningLight.h"
-#include "Betting/SceneLayout.h"
-#include "UserClass.h"
+#include "Betting/WheelScene.h"
 
 namespace eng {
-class Label;
-class MenuItem;
-class MenuItemToggle;
 class Scene;
-class Sprite;
-}  // namespace eng
+}
 
-class MirovelScene : public BettingScene {
+class MirovelScene : public betting::WheelScene {
 public:
     // Children by tag; the countdown, the back key and the tests rely on them.
     static constexpr int kTagPhase = 204;
@@ -56,66 +47,32 @@ public:
 
     // CountdownHost.
     void stopAllActionsOfReward() override;
-    void onEnterGame() override;
 
-    void update(float dt) override;
-
-    // The betting messages.
-    void onPlaceJettonCallback(const CMD_S_PlaceJetton& echo) override;
-    void onPlaceJettonFailCallback(const CMD_S_PlaceJettonFail& fail) override;
-    void onPlayerScoreCallback(const CMD_GR_MobileUserScore& score) override;
-    void onChangeBankerCallback(const CMD_S_ChangeBanker& change) override;
-    void bankerDownCallback(const CMD_S_CancelBanker& cancel) override;
-    void onApplyBankerCallback(const CMD_S_ApplyBanker& apply) override;
-
-    // The banker panel.
-    void initBankerInformation();
-    void refreshBankerInformation();
-    void initBankerFaceId();
-    void refreshBankerFaceId();
+    // The banker panel's buttons.
     void bankeMenuCallBack();
     void downMenuCallBack();
     void downToggleCallBack();
-    void cleanChangeBanker();
 
     // The track, the light and the show.
     void initializeCarRun();
-    void carRedUpdate(float dt);
     void createMyAnimation(int position);
     void createCarAnimation(const std::string& sheet);
     void getThisBoardInformation();
-    void setNickName();
 
     // Tests.
-    betting::ChipBoard& chips() { return chips_; }
-    const betting::LightRun& light() const { return light_; }
-    const betting::BankerPanelModel& bankerPanel() const { return banker_; }
-    const betting::SceneLayout& layout() const { return layout_; }
     const std::vector<eng::Vec2>& trackPoints() const { return trackPoints_; }
 
 protected:
-    void resetRound() override;
     void buildScreen() override;
-    void startGame() override;
-    eng::Node* createRecordPanel() override;
+    void lightsOut() override { hideLamps(); }
+    void startLight() override { initializeCarRun(); }
+    void showLightStep(const betting::LightStep& step) override;
 
 private:
     void setRotateCircle();
     void userInformationDisplay();
-    void showBankerPanel();
-    void showNotice(betting::BankerNotice notice);
     void lightWinner(int position, float blinkSeconds, int blinks, float pause);
     void hideLamps();
-    void refreshVillageList();
-    void pauseBankerButtons();
-    std::string playerNick();
-    betting::BankerSnapshot bankerSnapshot();
 
-    betting::SceneLayout layout_;
-    betting::ChipBoard chips_;
-    betting::LightRun light_;
-    betting::BankerPanelModel banker_;
     std::vector<eng::Vec2> trackPoints_;
-    eng::Sprite* bankerAvatar_ = nullptr;
-    UserClass user_;
 };

@@ -43,7 +43,7 @@ protected:
         SingleClass::singleClass()->reset();
         eng::MainThreadQueue::instance().clear();
         kovi::server::GameRoomOptions o;
-        o.kind = 108;
+        o.kind = kind;
         o.freeSeconds = kFree;
         o.betSeconds = kBet;
         o.resultSeconds = kResult;
@@ -52,7 +52,7 @@ protected:
         std::string error;
         gamePort = static_cast<uint16_t>(server.listen("127.0.0.1", 0, game.get(), &error));
         ASSERT_GT(gamePort, 0) << error;
-        rooms.set({{108, "127.0.0.1", gamePort}});
+        rooms.set({{kind, "127.0.0.1", gamePort}});
         lobbyService = std::make_unique<kovi::server::LobbyService>(accounts, rooms);
         lobbyPort =
             static_cast<uint16_t>(server.listen("127.0.0.1", 0, lobbyService.get(), &error));
@@ -106,16 +106,20 @@ protected:
     }
 
     // From the lobby hall's car button to the scene's first phase.
-    MirovelScene* enterCarGame() {
+    MirovelScene* enterCarGame() { return enterGame<MirovelScene>(&ModeScene::carButtonTo); }
+
+    // From the lobby hall's game button to the scene's first phase.
+    template <typename GameScene>
+    GameScene* enterGame(void (ModeScene::*gameButton)()) {
         world.run(ModeScene::createScene());
         ModeScene* hall = runningLayer<ModeScene>();
         EXPECT_NE(hall, nullptr);
         if (hall == nullptr) {
             return nullptr;
         }
-        hall->carButtonTo();
-        EXPECT_TRUE(stepUntil([] { return runningLayer<MirovelScene>() != nullptr; }));
-        MirovelScene* scene = runningLayer<MirovelScene>();
+        (hall->*gameButton)();
+        EXPECT_TRUE(stepUntil([] { return runningLayer<GameScene>() != nullptr; }));
+        GameScene* scene = runningLayer<GameScene>();
         if (scene != nullptr) {
             EXPECT_TRUE(stepUntil([scene] { return scene->gameStarted(); }));
         }
@@ -137,6 +141,8 @@ protected:
         });
     }
 
+    // The game room served; a fixture of another game sets it before SetUp.
+    uint16_t kind = 108;
     eng::ManualClock clock{std::chrono::hours(1)};
     eng::ScopedClock scoped{clock};
     testsupport::ScreenWorld world;

@@ -16,6 +16,8 @@
 //          cells=index  frames: each cell shows only its number (digit strips)
 //          label=TEXT   the text drawn on it (default: the file's short name)
 //          inset=X,Y,W,H  the shape covers only this rectangle (pixels), the rest stays clear
+//          marks=X,Y,W,H,GROUP,TEXT;...  fields over the picture in their group's colour, each
+//                       with its text ('_' for a blank); before label=
 //          from=FILE    strings: "key = text" lines, relative to the list's folder
 //
 // Blank lines and lines starting with '#' are skipped.

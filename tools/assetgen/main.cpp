@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -271,6 +272,27 @@ SDL_Rect insetRect(const assets::Asset& a) {
     return r;
 }
 
+// marks=X,Y,W,H,GROUP,TEXT;... draws fields of their own colour group and text
+// (an '_' stands for a blank) over a background, so a table shows its places.
+void drawMarks(SDL_Surface* s, const assets::Asset& a, Fonts& fonts) {
+    std::stringstream marks(a.option("marks"));
+    for (std::string mark; std::getline(marks, mark, ';');) {
+        SDL_Rect r{};
+        char group[32] = {};
+        char text[64] = {};
+        if (std::sscanf(mark.c_str(), "%d,%d,%d,%d,%31[^,],%63s", &r.x, &r.y, &r.w, &r.h, group,
+                        text) != 6 ||
+            r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > a.width ||
+            r.y + r.h > a.height) {
+            throw std::runtime_error("line " + std::to_string(a.line) + ": bad mark " + mark);
+        }
+        std::string label = text;
+        std::replace(label.begin(), label.end(), '_', ' ');
+        drawShape(s, r, "round", groupColour(group), 255);
+        drawLabel(s, r, label, true, fonts);
+    }
+}
+
 void makePicture(const assets::Asset& a, const fs::path& file, Fonts& fonts) {
     const bool jpeg = hasExtension(a.path, ".jpg");
     // A JPEG keeps no transparency, so its whole area is painted.
@@ -291,6 +313,7 @@ void makePicture(const assets::Asset& a, const fs::path& file, Fonts& fonts) {
         drawShape(s.get(), cell, shape, c, alpha);
         drawLabel(s.get(), cell, cellLabel(a, i, frames), !a.option("label").empty(), fonts);
     }
+    drawMarks(s.get(), a, fonts);
     savePicture(s.get(), file);
 }
 
