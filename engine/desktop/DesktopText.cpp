@@ -21,6 +21,7 @@ constexpr const char* kTag = "desktop";
 // A cache this large is kept whole; past it, texts unused for a while go.
 constexpr size_t kTextCacheKeep = 256;
 constexpr uint64_t kTextUnusedFrames = 120;
+constexpr uint64_t kSweepFrames = 30;
 constexpr int kMaxPixelSize = 512;
 
 bool looksLikeFontFile(const std::string& name) {
@@ -242,7 +243,8 @@ TextImage* TextCache::get(SDL_Renderer* renderer, const std::string& text, const
 
 void TextCache::endFrame() {
     ++frame_;
-    if (entries_.size() <= kTextCacheKeep) {
+    // A sweep reads every entry: once in a while is enough to bound the cache.
+    if (entries_.size() <= kTextCacheKeep || frame_ % kSweepFrames != 0) {
         return;
     }
     std::erase_if(entries_,
