@@ -431,7 +431,7 @@ void chip(Canvas& c, Type& type, int index, const std::string& value) {
     c.fill(circle(cx, cy, r * 0.68),
            radial(shade(colour, 1.2), shade(colour, 0.9), cx, cy - r * 0.2, r * 0.7));
     c.fill(ring(disc, 1.2), flat(shade(colour, 0.5)));
-    text(c, type, value, {cx - r * 0.78, cy - r * 0.5, r * 1.56, r * 1.0},
+    text(c, type, value, {cx - r * 0.88, cy - r * 0.5, r * 1.76, r * 1.0},
          static_cast<int>(r * 0.66), light ? Rgb{255, 250, 220} : Rgb{255, 255, 255});
 }
 
