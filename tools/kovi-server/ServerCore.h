@@ -7,12 +7,17 @@
 // One thread runs the loop (epoll): every Service callback runs on it, so
 // services need no locks of their own for connection state. stop(), wake()
 // and the accessors marked "any thread" are the only calls from outside.
+// Sockets are closed on a second thread: a close runs the TCP goodbye (on
+// loopback the peer's side too) and would cost the loop a third of a sign-in.
 // What the services send in one loop turn goes out together at its end, one
 // write per connection. With a ChangeJournal, what a packet's handler or a
 // tick sends after making a change waits until that change is on disk (and
 // what follows it on that connection waits behind it).
+#include <netinet/in.h>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,7 +49,8 @@ public:
 class Connection {
 public:
     uint64_t id() const { return id_; }
-    const std::string& peer() const { return peer_; }
+    // "ADDR:PORT" of the other end.
+    std::string peer() const;
     // Frames and queues one packet.
     void send(uint16_t mainCmd, uint16_t subCmd, std::span<const uint8_t> body = {});
     // Closes once everything queued has gone out.
@@ -58,7 +64,7 @@ public:
 
 private:
     friend class Server;
-    Connection(Server& server, int fd, uint64_t id, std::string peer, size_t listener);
+    Connection(Server& server, int fd, uint64_t id, const sockaddr_in& peer, size_t listener);
 
     // Bytes from `offset` on wait for change `seq` to be durable.
     struct Gate {
@@ -69,7 +75,7 @@ private:
     Server& server_;
     int fd_;
     uint64_t id_;
-    std::string peer_;
+    sockaddr_in peer_;  // formatted only when a log line needs it
     size_t listener_;
     PacketStream stream_;
     std::vector<uint8_t> out_;
@@ -148,6 +154,7 @@ private:
     void handlePacket(Connection& c, const PacketStream::Packet& p);
     void drop(Connection& c, const char* why);
     void reap();
+    void closerLoop();
 
     std::vector<Listener> listeners_;
     // By id; each listener's own in accept order (broadcasts keep it).
@@ -167,6 +174,13 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<size_t> connectionCount_{0};
     std::thread thread_;
+    // Sockets of dropped connections, out of the epoll set, for the closer.
+    std::vector<int> toClose_;
+    std::mutex closeMutex_;
+    std::condition_variable closeCv_;
+    std::vector<int> closeQueue_;
+    bool closerStop_ = false;
+    std::thread closer_;
 };
 
 // Encodes and sends one fixed record.
