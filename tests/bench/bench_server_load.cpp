@@ -7,7 +7,6 @@
 //     the rate of 10 clients signing in one visitor after another;
 //  3. sign-ins one after another with 0 and with 5,000 idle connections open.
 #include <sys/epoll.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -91,6 +90,7 @@ Latencies burstEvented(unsigned short port, int n, const std::string& prefix) {
         std::vector<uint8_t> hello;
         PacketStream stream;
         bool sent = false;
+        Clock::time_point tc, tr;
     };
     Latencies out;
     std::vector<Conn> conns(static_cast<size_t>(n));
@@ -121,6 +121,7 @@ Latencies burstEvented(unsigned short port, int n, const std::string& prefix) {
             c.t0 = Clock::now();
             c.fd = fd;
             ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            c.tc = Clock::now();
             epoll_event ev{};
             ev.events = EPOLLOUT | EPOLLIN;
             ev.data.u64 = static_cast<uint64_t>(i);
@@ -164,6 +165,7 @@ Latencies burstEvented(unsigned short port, int n, const std::string& prefix) {
                 }
             }
             if (finished) {
+                c.tr = Clock::now();
                 if (ok) {
                     out.ms.push_back(ms(Clock::now() - c.t0));
                 } else {
@@ -176,6 +178,11 @@ Latencies burstEvented(unsigned short port, int n, const std::string& prefix) {
         }
     }
     connector.join();
+    {
+        double maxc = 0, sumc = 0, maxl = 0; Clock::time_point last = conns[0].t0, lastr = conns[0].t0;
+        for (auto& c : conns) { double d = ms(c.tc - c.t0); maxc = std::max(maxc, d); sumc += d; last = std::max(last, c.tc); lastr = std::max(lastr, c.tr); maxl = std::max(maxl, ms(c.tr - c.t0));}
+        std::printf("DIAG n %d connects: span %.2f ms, mean %.1f us, max %.2f ms; last reply at %.2f ms, max latency %.2f\n", n, ms(last - conns[0].t0), sumc * 1000 / n, maxc, ms(lastr - conns[0].t0), maxl);
+    }
     for (auto& c : conns) {
         if (c.fd >= 0) {
             ::close(c.fd);
@@ -357,10 +364,9 @@ int main(int argc, char** argv) {
         return false;
     };
     eng::setLogLevel(eng::LogLevel::Warn);
-    rlimit lim{};
-    ::getrlimit(RLIMIT_NOFILE, &lim);
-    lim.rlim_cur = lim.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &lim);
+    // As kovi-server does at startup (clients and servers share this
+    // process's descriptor table).
+    reserveDescriptors();
 
     // Four bursts of 1,000 from one epoll client thread, a second apart; then
     // one burst of 1,000 client threads (which mostly measures the threads).

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -502,6 +503,26 @@ void Server::closerLoop() {
         }
         lock.lock();
     }
+}
+
+void reserveDescriptors() {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) {
+        return;
+    }
+    lim.rlim_cur = lim.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &lim);
+    ::getrlimit(RLIMIT_NOFILE, &lim);
+    const int top = static_cast<int>(std::min<rlim_t>(lim.rlim_cur, 65536)) - 1;
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, top);
+    if (high >= 0) {
+        ::close(high);
+    }
+    ::close(fd);
 }
 
 bool parseHostPort(const std::string& text, std::string& host, uint16_t& port) {

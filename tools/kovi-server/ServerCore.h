@@ -196,6 +196,12 @@ void sendWithText(Connection& c, int mainCmd, int subCmd, const R& record) {
            rec::encodeWithText(record, R::TEXT_OFFSET, record.message));
 }
 
+// Raises the open-file limit to its maximum and grows the process's
+// descriptor table to it (up to 65,536) at once. Growing it later, with
+// threads running, waits for an RCU grace period (tens of ms here) in the
+// middle of a burst of connections. Call at startup.
+void reserveDescriptors();
+
 // "HOST:PORT" into its parts; false when it is not of that form.
 bool parseHostPort(const std::string& text, std::string& host, uint16_t& port);
 

@@ -87,6 +87,7 @@ bool parseRooms(const std::string& text, std::vector<RoomAddress>& rooms, std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+    reserveDescriptors();
     auto modules = makeModules();
     Server server;
     AccountStore accounts;
