@@ -90,7 +90,6 @@ Latencies burstEvented(unsigned short port, int n, const std::string& prefix) {
         std::vector<uint8_t> hello;
         PacketStream stream;
         bool sent = false;
-        Clock::time_point tc, tr;
     };
     Latencies out;
     std::vector<Conn> conns(static_cast<size_t>(n));
@@ -121,7 +120,6 @@ Latencies burstEvented(unsigned short port, int n, const std::string& prefix) {
             c.t0 = Clock::now();
             c.fd = fd;
             ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-            c.tc = Clock::now();
             epoll_event ev{};
             ev.events = EPOLLOUT | EPOLLIN;
             ev.data.u64 = static_cast<uint64_t>(i);
@@ -165,7 +163,6 @@ Latencies burstEvented(unsigned short port, int n, const std::string& prefix) {
                 }
             }
             if (finished) {
-                c.tr = Clock::now();
                 if (ok) {
                     out.ms.push_back(ms(Clock::now() - c.t0));
                 } else {
@@ -178,11 +175,6 @@ Latencies burstEvented(unsigned short port, int n, const std::string& prefix) {
         }
     }
     connector.join();
-    {
-        double maxc = 0, sumc = 0, maxl = 0; Clock::time_point last = conns[0].t0, lastr = conns[0].t0;
-        for (auto& c : conns) { double d = ms(c.tc - c.t0); maxc = std::max(maxc, d); sumc += d; last = std::max(last, c.tc); lastr = std::max(lastr, c.tr); maxl = std::max(maxl, ms(c.tr - c.t0));}
-        std::printf("DIAG n %d connects: span %.2f ms, mean %.1f us, max %.2f ms; last reply at %.2f ms, max latency %.2f\n", n, ms(last - conns[0].t0), sumc * 1000 / n, maxc, ms(lastr - conns[0].t0), maxl);
-    }
     for (auto& c : conns) {
         if (c.fd >= 0) {
             ::close(c.fd);
