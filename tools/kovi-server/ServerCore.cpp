@@ -246,6 +246,9 @@ void Server::loop() {
                 flush(*c);
             }
         }
+        if (turnEnd_) {
+            turnEnd_();
+        }
         flushTurn();
         reap();
     }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -126,6 +127,10 @@ public:
     void wake();
     // Before start: answers wait for the journal's changes to be durable.
     void holdAnswersFor(const ChangeJournal* journal) { journal_ = journal; }
+    // Before start: runs on the loop thread after each turn's handlers and
+    // ticks, before what they queued is written (kovi-server writes its
+    // buffered log lines there).
+    void setTurnEnd(std::function<void()> fn) { turnEnd_ = std::move(fn); }
 
     // Loop thread: the open connections of a service (for broadcasts).
     std::vector<Connection*> connectionsOf(const Service* service) const;
@@ -168,6 +173,7 @@ private:
     std::vector<Connection*> held_;  // waiting for the journal
     std::vector<Connection*> dead_;  // to free at the end of the turn
     const ChangeJournal* journal_ = nullptr;
+    std::function<void()> turnEnd_;
     uint64_t nextId_ = 1;
     int epollFd_ = -1;
     int wakeFd_ = -1;
