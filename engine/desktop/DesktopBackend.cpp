@@ -7,6 +7,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "DesktopAudio.h"
 #include "DesktopText.h"
 #include "SdlPtr.h"
+#include "TurnedBlit.h"
 #include "engine/Log.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -144,6 +146,14 @@ bool isOpaque(SDL_Surface* surface) {
     return opaque;
 }
 
+bool savePng(SDL_Surface* surface, const std::string& path) {
+    if (IMG_SavePNG(surface, path.c_str()) != 0) {
+        logPrint(LogLevel::Error, kTag, "cannot write %s: %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
 SDL_Color sdlColor(Color4B c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
 }
@@ -158,6 +168,7 @@ struct DesktopBackend::Impl {
         bool opaque = false;  // every pixel at full alpha: drawn without blending
         SDL_ScaleMode scale = SDL_ScaleModeLinear;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        bool readable = false;  // its pixels can be locked for reading (software)
     };
 
     // Design points to pixels of the current target, y flipped.
@@ -174,6 +185,7 @@ struct DesktopBackend::Impl {
     sdl::Window window;
     sdl::Renderer renderer;
     std::string rendererName;
+    bool software = false;  // SDL's software renderer draws
 
     std::unordered_map<TextureId, Texture> textures;
     TextureId nextTexture = 1;
@@ -197,6 +209,8 @@ struct DesktopBackend::Impl {
     std::vector<int> indices;
     SDL_Texture* batchTexture = nullptr;
     std::vector<SDL_Rect> clips;
+    SDL_Rect area{};          // the part of the target this pass draws
+    bool wholeTarget = true;  // `area` is all of it
     Mapping map;
 
     ~Impl() {
@@ -256,8 +270,35 @@ struct DesktopBackend::Impl {
         }
     }
 
-    bool clippedAway() const {
-        return !clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0);
+    const SDL_Rect& currentClip() const { return clips.empty() ? area : clips.back(); }
+
+    bool clippedAway() const { return currentClip().w <= 0 || currentClip().h <= 0; }
+
+    // Whether a shape with these corners misses the current clip: it would
+    // draw nothing, so it costs nothing either.
+    template <typename Vertices>
+    bool outside(const Vertices& v) const {
+        const SDL_Rect b = bounds(v);
+        return !SDL_HasIntersection(&b, &currentClip());
+    }
+
+    // The pixels a quad can touch, with a margin for filtering and rounding.
+    template <typename Vertices>
+    static SDL_Rect bounds(const Vertices& v) {
+        float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+        for (const SDL_Vertex& p : v) {
+            x0 = std::min(x0, p.position.x);
+            x1 = std::max(x1, p.position.x);
+            y0 = std::min(y0, p.position.y);
+            y1 = std::max(y1, p.position.y);
+        }
+        // Far outside any window: no overflow below.
+        const auto cut = [](float f) { return std::clamp(f, -1e6f, 1e6f); };
+        const int l = static_cast<int>(std::floor(cut(x0))) - 2;
+        const int t = static_cast<int>(std::floor(cut(y0))) - 2;
+        const int r = static_cast<int>(std::ceil(cut(x1))) + 2;
+        const int b = static_cast<int>(std::ceil(cut(y1))) + 2;
+        return SDL_Rect{l, t, r - l, b - t};
     }
 
     void appendQuad(SDL_Texture* texture, const SDL_Vertex (&v)[4]) {
@@ -270,9 +311,36 @@ struct DesktopBackend::Impl {
         }
         const int base = static_cast<int>(vertices.size());
         vertices.insert(vertices.end(), v, v + 4);
+        if (software && turnedAxisAligned(v)) {
+            // SDL's software renderer takes two triangles that make an
+            // axis-aligned rectangle for a copy, and then loses a quarter
+            // turn: four triangles around the centre keep the triangle path.
+            SDL_Vertex centre = v[0];
+            for (const SDL_Vertex& corner : {v[1], v[2], v[3]}) {
+                centre.position.x += corner.position.x;
+                centre.position.y += corner.position.y;
+                centre.tex_coord.x += corner.tex_coord.x;
+                centre.tex_coord.y += corner.tex_coord.y;
+            }
+            centre.position = {centre.position.x / 4, centre.position.y / 4};
+            centre.tex_coord = {centre.tex_coord.x / 4, centre.tex_coord.y / 4};
+            vertices.push_back(centre);
+            for (int i : {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}) {
+                indices.push_back(base + i);
+            }
+            return;
+        }
         for (int i : {0, 1, 2, 0, 2, 3}) {
             indices.push_back(base + i);
         }
+    }
+
+    // A quad whose sides are axis-aligned but whose first side (along the
+    // texture's width) runs vertically: a quarter or three-quarter turn.
+    static bool turnedAxisAligned(const SDL_Vertex (&v)[4]) {
+        const auto& p = v;
+        return p[0].position.x == p[1].position.x && p[1].position.y == p[2].position.y &&
+               p[2].position.x == p[3].position.x && p[3].position.y == p[0].position.y;
     }
 
     void pushClip(const Rect& r) {
@@ -282,14 +350,11 @@ struct DesktopBackend::Impl {
         const int y0 = static_cast<int>(std::lround(map.height - r.maxY() * map.sy));
         const int y1 = static_cast<int>(std::lround(map.height - r.minY() * map.sy));
         SDL_Rect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        if (!clips.empty()) {
-            SDL_Rect both{};
-            if (!SDL_IntersectRect(&rect, &clips.back(), &both)) {
-                both = SDL_Rect{0, 0, 0, 0};
-            }
-            rect = both;
+        SDL_Rect both{};
+        if (!SDL_IntersectRect(&rect, &currentClip(), &both)) {
+            both = SDL_Rect{0, 0, 0, 0};
         }
-        clips.push_back(rect);
+        clips.push_back(both);
         applyClip();
     }
 
@@ -303,66 +368,146 @@ struct DesktopBackend::Impl {
     }
 
     void applyClip() {
-        if (clips.empty()) {
+        if (clips.empty() && wholeTarget) {
             SDL_RenderSetClipRect(renderer.get(), nullptr);
         } else if (!clippedAway()) {
-            SDL_RenderSetClipRect(renderer.get(), &clips.back());
+            SDL_RenderSetClipRect(renderer.get(), &currentClip());
         }
     }
 
-    void drawQuad(const DrawCommand& c) {
-        auto it = textures.find(c.texture);
-        if (it == textures.end()) {
-            return;
-        }
-        Texture& t = it->second;
-        const float tw = static_cast<float>(t.width);
-        const float th = static_cast<float>(t.height);
-        const float u0 = c.source.minX() / tw, u1 = c.source.maxX() / tw;
-        const float v0 = c.source.minY() / th, v1 = c.source.maxY() / th;
-        const SDL_Color col = sdlColor(c.color);
-        const SDL_Vertex v[4] = {{map(c.corners[0]), col, {u0, v1}},
-                                 {map(c.corners[1]), col, {u1, v1}},
-                                 {map(c.corners[2]), col, {u1, v0}},
-                                 {map(c.corners[3]), col, {u0, v0}}};
-        if (!copyUpright(t, c, v)) {
-            prepare(t, SDL_ScaleModeLinear, SDL_BLENDMODE_BLEND);
-            appendQuad(t.texture.get(), v);
-        }
-    }
+    // How a textured quad goes out: as triangles, or through the renderer's
+    // copy, of whole texels onto as many whole pixels or scaled.
+    enum class QuadPath { Triangles, Copy, Unscaled };
 
     // Whole texture pixels of an upright, unflipped quad go through the
     // renderer's copy: the software renderer blits those rows directly, an
     // unscaled copy samples the nearest texel (the same pixels as a linear
     // sample at texel centres, for less work), and an opaque picture at full
-    // alpha is written without reading the frame back. False: not such a quad.
-    bool copyUpright(Texture& t, const DrawCommand& c, const SDL_Vertex (&v)[4]) {
+    // alpha is written without reading the frame back.
+    static QuadPath quadPath(const DrawCommand& c, const SDL_Vertex (&v)[4]) {
         const SDL_FPoint a = v[3].position, b = v[1].position;  // top-left, bottom-right
         if (v[0].position.x != a.x || v[0].position.y != b.y || v[2].position.x != b.x ||
             v[2].position.y != a.y || !(a.x < b.x) || !(a.y < b.y)) {
-            return false;
+            return QuadPath::Triangles;
         }
         const Rect& s = c.source;
         const auto whole = [](float f) { return f == std::floor(f); };
         if (!whole(s.minX()) || !whole(s.minY()) || !whole(s.size.width) || !whole(s.size.height) ||
             s.size.width <= 0 || s.size.height <= 0) {
+            return QuadPath::Triangles;
+        }
+        return b.x - a.x == s.size.width && b.y - a.y == s.size.height && whole(a.x) && whole(a.y)
+                   ? QuadPath::Unscaled
+                   : QuadPath::Copy;
+    }
+
+    // The quad's vertices in pixels; false: its texture is gone.
+    bool quadVertices(const DrawCommand& c, SDL_Vertex (&v)[4], Texture*& t) {
+        auto it = textures.find(c.texture);
+        if (it == textures.end()) {
+            return false;
+        }
+        t = &it->second;
+        const float tw = static_cast<float>(t->width);
+        const float th = static_cast<float>(t->height);
+        const float u0 = c.source.minX() / tw, u1 = c.source.maxX() / tw;
+        const float v0 = c.source.minY() / th, v1 = c.source.maxY() / th;
+        const SDL_Color col = sdlColor(c.color);
+        v[0] = {map(c.corners[0]), col, {u0, v1}};
+        v[1] = {map(c.corners[1]), col, {u1, v1}};
+        v[2] = {map(c.corners[2]), col, {u1, v0}};
+        v[3] = {map(c.corners[3]), col, {u0, v0}};
+        return true;
+    }
+
+    void drawQuad(const DrawCommand& c) {
+        SDL_Vertex v[4];
+        Texture* t = nullptr;
+        if (!quadVertices(c, v, t) || outside(v)) {
+            return;
+        }
+        const QuadPath path = quadPath(c, v);
+        if (path == QuadPath::Triangles) {
+            if (software && turnedInSoftware(*t, c, v)) {
+                return;
+            }
+            prepare(*t, SDL_ScaleModeLinear, SDL_BLENDMODE_BLEND);
+            appendQuad(t->texture.get(), v);
+            return;
+        }
+        if (clippedAway()) {
+            return;
+        }
+        flush();
+        const SDL_FPoint a = v[3].position, b = v[1].position;
+        const SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
+        prepare(*t, path == QuadPath::Unscaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear,
+                t->opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t->texture.get(), c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(t->texture.get(), c.color.a);
+        const Rect& s = c.source;
+        const SDL_Rect src{static_cast<int>(s.minX()), static_cast<int>(s.minY()),
+                           static_cast<int>(s.size.width), static_cast<int>(s.size.height)};
+        SDL_RenderCopyF(renderer.get(), t->texture.get(), &src, &dst);
+    }
+
+    // A picture for the software renderer that can be read where it lies:
+    // opaque ones in the window's own format, copied row by row, the others
+    // in ARGB8888. Null: make it the usual way.
+    sdl::Texture softwareTexture(SDL_Surface* surface, bool opaque) {
+        SDL_Surface* frame = SDL_GetWindowSurface(window.get());
+        if (!frame || frame->format->BytesPerPixel != 4 ||
+            !desktop::isXrgb(frame->format->format)) {
+            return nullptr;
+        }
+        const Uint32 format =
+            opaque ? frame->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        sdl::Surface same(SDL_ConvertSurfaceFormat(surface, format, 0));
+        sdl::Texture texture(same ? SDL_CreateTexture(renderer.get(), format,
+                                                      SDL_TEXTUREACCESS_STREAMING, same->w, same->h)
+                                  : nullptr);
+        if (!texture || SDL_UpdateTexture(texture.get(), nullptr, same->pixels, same->pitch) != 0) {
+            return nullptr;
+        }
+        return texture;
+    }
+
+    // A turned, mirrored or skewed picture drawn by the software renderer
+    // goes straight into the window's pixels: its triangles would take a
+    // slow path for every pixel. False: not in the window, or not such a
+    // picture, and the triangles draw it.
+    bool turnedInSoftware(Texture& t, const DrawCommand& c, const SDL_Vertex (&v)[4]) {
+        const Rect& s = c.source;
+        const auto whole = [](float f) { return f == std::floor(f); };
+        if (!whole(s.minX()) || !whole(s.minY()) || !whole(s.size.width) || !whole(s.size.height) ||
+            SDL_GetRenderTarget(renderer.get())) {
+            return false;
+        }
+        SDL_Surface* target = SDL_GetWindowSurface(window.get());
+        if (!t.readable || !target) {
             return false;
         }
         if (clippedAway()) {
             return true;
         }
         flush();
-        const SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
-        const bool unscaled =
-            dst.w == s.size.width && dst.h == s.size.height && whole(dst.x) && whole(dst.y);
-        prepare(t, unscaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear,
-                t.opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureColorMod(t.texture.get(), c.color.r, c.color.g, c.color.b);
-        SDL_SetTextureAlphaMod(t.texture.get(), c.color.a);
+        SDL_RenderFlush(renderer.get());
         const SDL_Rect src{static_cast<int>(s.minX()), static_cast<int>(s.minY()),
                            static_cast<int>(s.size.width), static_cast<int>(s.size.height)};
-        SDL_RenderCopyF(renderer.get(), t.texture.get(), &src, &dst);
-        return true;
+        const SDL_FPoint corners[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
+        void* data = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(t.texture.get(), nullptr, &data, &pitch) != 0) {
+            return false;
+        }
+        Uint32 format = 0;
+        SDL_QueryTexture(t.texture.get(), &format, nullptr, nullptr, nullptr);
+        const desktop::Picture picture{data, pitch, t.width, t.height,
+                                       SDL_ISPIXELFORMAT_ALPHA(format) != 0};
+        const bool drawn =
+            desktop::blitTurned(target, currentClip(), picture, src, corners, sdlColor(c.color));
+        SDL_UnlockTexture(t.texture.get());
+        return drawn;
     }
 
     // Geometry takes its colours from the vertices but its blend mode and
@@ -384,39 +529,96 @@ struct DesktopBackend::Impl {
         }
     }
 
-    void drawFilledRect(const DrawCommand& c) {
-        const SDL_Color col = sdlColor(c.color);
-        const SDL_Vertex v[4] = {{map(c.corners[0]), col, {0, 0}},
-                                 {map(c.corners[1]), col, {0, 0}},
-                                 {map(c.corners[2]), col, {0, 0}},
-                                 {map(c.corners[3]), col, {0, 0}}};
-        appendQuad(nullptr, v);
+    void drawShape(const DrawCommand& c) {
+        SDL_Vertex v[4];
+        if (shapeVertices(c, v) && !outside(v)) {
+            appendQuad(nullptr, v);
+        }
     }
 
-    void drawLine(const DrawCommand& c) {
+    // A filled rectangle's or a line's vertices; false: nothing to draw.
+    bool shapeVertices(const DrawCommand& c, SDL_Vertex (&v)[4]) const {
+        const SDL_Color col = sdlColor(c.color);
+        if (c.kind == DrawKind::FilledRect) {
+            for (int i = 0; i < 4; ++i) {
+                v[i] = {map(c.corners[i]), col, {0, 0}};
+            }
+            return true;
+        }
         const SDL_FPoint a = map(c.corners[0]);
         const SDL_FPoint b = map(c.corners[1]);
         const float dx = b.x - a.x, dy = b.y - a.y;
         const float len = std::sqrt(dx * dx + dy * dy);
         if (len <= 0) {
-            return;
+            return false;
         }
         // Width in design points, at least one pixel wide.
         const float half = std::max(1.0f, c.lineWidth * map.sy) / 2;
         const float nx = -dy / len * half, ny = dx / len * half;
-        const SDL_Color col = sdlColor(c.color);
-        const SDL_Vertex v[4] = {{{a.x + nx, a.y + ny}, col, {0, 0}},
-                                 {{b.x + nx, b.y + ny}, col, {0, 0}},
-                                 {{b.x - nx, b.y - ny}, col, {0, 0}},
-                                 {{a.x - nx, a.y - ny}, col, {0, 0}}};
-        appendQuad(nullptr, v);
+        v[0] = {{a.x + nx, a.y + ny}, col, {0, 0}};
+        v[1] = {{b.x + nx, b.y + ny}, col, {0, 0}};
+        v[2] = {{b.x - nx, b.y - ny}, col, {0, 0}};
+        v[3] = {{a.x - nx, a.y - ny}, col, {0, 0}};
+        return true;
+    }
+
+    // Where a command can draw, and whether a cut through it changes its
+    // pixels (a scaled or turned picture samples its texels from where its
+    // whole shape lies). Nullopt: a clip, or nothing drawn.
+    struct Reach {
+        SDL_Rect rect;
+        bool whole;
+    };
+    std::optional<Reach> reach(const DrawCommand& c) {
+        SDL_Vertex v[4];
+        Texture* t = nullptr;
+        switch (c.kind) {
+            case DrawKind::Quad:
+                if (!quadVertices(c, v, t)) {
+                    return std::nullopt;
+                }
+                return Reach{bounds(v), quadPath(c, v) != QuadPath::Unscaled};
+            case DrawKind::Text:
+                return Reach{bounds(cornerVertices(c)), true};
+            case DrawKind::FilledRect:
+            case DrawKind::Line:
+                if (!shapeVertices(c, v)) {
+                    return std::nullopt;
+                }
+                return Reach{bounds(v), false};
+            case DrawKind::PushClip:
+            case DrawKind::PopClip:
+                break;
+        }
+        return std::nullopt;
     }
 
     void drawText(const DrawCommand& c) {
+        SDL_Vertex v[4];
+        if (outside(cornerVertices(c))) {
+            return;  // without looking the text up
+        }
+        if (SDL_Texture* texture = textQuad(c, v)) {
+            appendQuad(texture, v);
+        }
+    }
+
+    // A text lands inside its corners: its own size is what they span, and
+    // an area cuts it.
+    std::array<SDL_Vertex, 4> cornerVertices(const DrawCommand& c) const {
+        std::array<SDL_Vertex, 4> v{};
+        for (int i = 0; i < 4; ++i) {
+            v[i].position = map(c.corners[i]);
+        }
+        return v;
+    }
+
+    // The vertices of a text command and its texture; null: nothing to draw.
+    SDL_Texture* textQuad(const DrawCommand& c, SDL_Vertex (&v)[4]) {
         const float scale = textScale();
         desktop::TextImage* image = text.get(renderer.get(), c.text, c.style, scale);
         if (!image || !image->texture) {
-            return;
+            return nullptr;
         }
         // The text's own size in design points, placed in the label's area by
         // its alignment; what overflows a given area is cut off.
@@ -425,7 +627,7 @@ struct DesktopBackend::Impl {
         const float aw = c.style.area.width > 0 ? c.style.area.width : tw;
         const float ah = c.style.area.height > 0 ? c.style.area.height : th;
         if (aw <= 0 || ah <= 0 || tw <= 0 || th <= 0) {
-            return;
+            return nullptr;
         }
         float x0 = 0, y0 = 0;  // bottom-left of the text inside the area
         switch (c.style.hAlign) {
@@ -458,7 +660,7 @@ struct DesktopBackend::Impl {
             ly1 = std::min(ly1, ah);
         }
         if (lx1 <= lx0 || ly1 <= ly0) {
-            return;
+            return nullptr;
         }
         const float u0 = (lx0 - x0) / tw, u1 = (lx1 - x0) / tw;
         const float v0 = 1 - (ly1 - y0) / th, v1 = 1 - (ly0 - y0) / th;  // v runs downwards
@@ -467,22 +669,123 @@ struct DesktopBackend::Impl {
         const Vec2 ey = (c.corners[3] - o) * (1 / ah);
         const auto at = [&](float lx, float ly) { return map(o + ex * lx + ey * ly); };
         const SDL_Color col = sdlColor(c.color);
-        const SDL_Vertex v[4] = {{at(lx0, ly0), col, {u0, v1}},
-                                 {at(lx1, ly0), col, {u1, v1}},
-                                 {at(lx1, ly1), col, {u1, v0}},
-                                 {at(lx0, ly1), col, {u0, v0}}};
-        appendQuad(image->texture.get(), v);
+        v[0] = {at(lx0, ly0), col, {u0, v1}};
+        v[1] = {at(lx1, ly0), col, {u1, v1}};
+        v[2] = {at(lx1, ly1), col, {u1, v0}};
+        v[3] = {at(lx0, ly1), col, {u0, v0}};
+        return image->texture.get();
     }
 
-    // Draws `list` on the current target of `width` x `height` pixels.
-    void draw(const DrawList& list, int width, int height) {
+    void mapTo(int width, int height) {
         map = Mapping{designSize.width > 0 ? static_cast<float>(width) / designSize.width : 1,
                       designSize.height > 0 ? static_cast<float>(height) / designSize.height : 1,
                       static_cast<float>(height)};
-        SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+    }
+
+    // The part of the window that changes from the last frame to `list`,
+    // when the window still holds the last frame (the software renderer
+    // draws into it) and only commands in place changed. Commands whose
+    // pixels a cut would change are taken in whole. Nullopt: all of it.
+    std::optional<SDL_Rect> changed(const DrawList& list, int width, int height) {
+        if (!software || dirty || !haveLast || list.size() != last.size()) {
+            return std::nullopt;
+        }
+        mapTo(width, height);
+        const SDL_Rect target{0, 0, width, height};
+        std::optional<SDL_Rect> region;
+        const auto add = [&](const SDL_Rect& r) {
+            if (region) {
+                SDL_UnionRect(&*region, &r, &*region);
+            } else {
+                region = r;
+            }
+        };
+        const auto coversAll = [&] {
+            SDL_Rect both{};
+            return region && SDL_IntersectRect(&*region, &target, &both) &&
+                   SDL_RectEquals(&both, &target);
+        };
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (sameCommand(list[i], last[i])) {
+                continue;
+            }
+            if (list[i].kind == DrawKind::PushClip || last[i].kind == DrawKind::PushClip ||
+                list[i].kind == DrawKind::PopClip || last[i].kind == DrawKind::PopClip) {
+                return std::nullopt;
+            }
+            for (const auto& r : {reach(last[i]), reach(list[i])}) {
+                if (r) {
+                    add(r->rect);
+                }
+            }
+            if (coversAll()) {
+                return std::nullopt;
+            }
+        }
+        if (!region) {
+            return SDL_Rect{0, 0, 0, 0};
+        }
+        std::vector<SDL_Rect> whole;  // what a cut would change
+        for (const DrawCommand& c : list) {
+            if (const auto r = reach(c); r && r->whole) {
+                whole.push_back(r->rect);
+            }
+        }
+        for (bool grew = true; grew && !coversAll();) {
+            grew = false;
+            for (const SDL_Rect& r : whole) {
+                SDL_Rect both{};
+                if (SDL_IntersectRect(&r, &*region, &both) && !SDL_RectEquals(&both, &r)) {
+                    add(r);
+                    grew = true;
+                }
+            }
+        }
+        SDL_Rect inside{};
+        if (!SDL_IntersectRect(&*region, &target, &inside)) {
+            return SDL_Rect{0, 0, 0, 0};
+        }
+        if (SDL_RectEquals(&inside, &target)) {
+            return std::nullopt;
+        }
+        return inside;
+    }
+
+    // Whether the first command is an opaque picture over the whole target,
+    // which leaves nothing of a clear to see.
+    bool coversTarget(const DrawList& list, int width, int height) {
+        if (list.empty() || list.front().kind != DrawKind::Quad || list.front().color.a != 255) {
+            return false;
+        }
+        SDL_Vertex v[4];
+        Texture* t = nullptr;
+        if (!quadVertices(list.front(), v, t) || !t->opaque ||
+            quadPath(list.front(), v) == QuadPath::Triangles) {
+            return false;
+        }
+        return v[3].position.x <= 0 && v[3].position.y <= 0 &&
+               v[1].position.x >= static_cast<float>(width) &&
+               v[1].position.y >= static_cast<float>(height);
+    }
+
+    // Draws `list` on the current target of `width` x `height` pixels, or
+    // only inside `region` of it.
+    void draw(const DrawList& list, int width, int height,
+              std::optional<SDL_Rect> region = std::nullopt) {
+        mapTo(width, height);
+        wholeTarget = !region;
+        area = region.value_or(SDL_Rect{0, 0, width, height});
         SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-        SDL_RenderSetClipRect(renderer.get(), nullptr);
-        SDL_RenderClear(renderer.get());
+        SDL_RenderSetClipRect(renderer.get(), wholeTarget ? nullptr : &area);
+        if (!coversTarget(list, width, height)) {
+            if (wholeTarget) {
+                SDL_RenderClear(renderer.get());
+            } else {
+                SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
+                SDL_RenderFillRect(renderer.get(), &area);
+            }
+        }
+        SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
         batchTexture = nullptr;
         clips.clear();
         for (const DrawCommand& c : list) {
@@ -494,10 +797,8 @@ struct DesktopBackend::Impl {
                     drawText(c);
                     break;
                 case DrawKind::FilledRect:
-                    drawFilledRect(c);
-                    break;
                 case DrawKind::Line:
-                    drawLine(c);
+                    drawShape(c);
                     break;
                 case DrawKind::PushClip:
                     pushClip(c.clip);
@@ -509,6 +810,8 @@ struct DesktopBackend::Impl {
         }
         flush();
         clips.clear();
+        wholeTarget = true;
+        area = SDL_Rect{0, 0, width, height};
         SDL_RenderSetClipRect(renderer.get(), nullptr);
     }
 
@@ -700,6 +1003,7 @@ bool DesktopBackend::open(const WindowConfig& config) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(d.renderer.get(), &info);
     d.rendererName = info.name ? info.name : "";
+    d.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // SDL starts with text input on; only a focused text box turns it on here.
     SDL_StopTextInput();
     d.textInput = false;
@@ -730,7 +1034,12 @@ std::optional<TextureInfo> DesktopBackend::loadTexture(const std::string& fullPa
                  IMG_GetError());
         return std::nullopt;
     }
-    sdl::Texture texture(SDL_CreateTextureFromSurface(d.renderer.get(), surface.get()));
+    const bool opaque = isOpaque(surface.get());
+    sdl::Texture texture = d.software ? d.softwareTexture(surface.get(), opaque) : nullptr;
+    const bool readable = texture != nullptr;
+    if (!texture) {
+        texture.reset(SDL_CreateTextureFromSurface(d.renderer.get(), surface.get()));
+    }
     if (!texture) {
         logPrint(LogLevel::Warn, kTag, "cannot make a texture of %s (%dx%d): %s", fullPath.c_str(),
                  surface->w, surface->h, SDL_GetError());
@@ -742,7 +1051,8 @@ std::optional<TextureInfo> DesktopBackend::loadTexture(const std::string& fullPa
     const TextureId id = d.nextTexture++;
     TextureInfo info{id, surface->w, surface->h};
     Impl::Texture entry{std::move(texture), surface->w, surface->h};
-    entry.opaque = isOpaque(surface.get());
+    entry.readable = readable;
+    entry.opaque = opaque;
     d.textures.emplace(id, std::move(entry));
     return info;
 }
@@ -778,7 +1088,13 @@ void DesktopBackend::render(const DrawList& list, Size designSize) {
         return;
     }
     const Size s = d.outputSize();
-    d.draw(list, static_cast<int>(s.width), static_cast<int>(s.height));
+    const int w = static_cast<int>(s.width), h = static_cast<int>(s.height);
+    const std::optional<SDL_Rect> region = d.changed(list, w, h);
+    if (region && (region->w <= 0 || region->h <= 0)) {
+        d.last = list;  // nothing that shows changed
+        return;
+    }
+    d.draw(list, w, h, region);
     SDL_RenderPresent(d.renderer.get());
     d.last = list;
     d.haveLast = true;
@@ -845,9 +1161,19 @@ bool DesktopBackend::screenshot(const std::string& pngPath) {
     if (!shot) {
         return false;
     }
-    // The window's back buffer is undefined after a present, so the last frame
-    // is drawn again into a texture of the window's size and read from there.
+    // The software renderer draws into the window's own pixels, which are
+    // read as they show. Elsewhere the back buffer is undefined after a
+    // present, so the last frame is drawn again into a texture of the
+    // window's size and read from there.
     sdl::Texture target;
+    if (d.software) {
+        if (SDL_RenderReadPixels(d.renderer.get(), nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels,
+                                 shot->pitch) != 0) {
+            logPrint(LogLevel::Error, kTag, "cannot read the frame: %s", SDL_GetError());
+            return false;
+        }
+        return savePng(shot.get(), pngPath);
+    }
     if (SDL_RenderTargetSupported(d.renderer.get())) {
         target.reset(SDL_CreateTexture(d.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_TARGET, w, h));
@@ -868,11 +1194,7 @@ bool DesktopBackend::screenshot(const std::string& pngPath) {
         logPrint(LogLevel::Error, kTag, "cannot read the frame: %s", SDL_GetError());
         return false;
     }
-    if (IMG_SavePNG(shot.get(), pngPath.c_str()) != 0) {
-        logPrint(LogLevel::Error, kTag, "cannot write %s: %s", pngPath.c_str(), IMG_GetError());
-        return false;
-    }
-    return true;
+    return savePng(shot.get(), pngPath);
 }
 
 std::string DesktopBackend::rendererName() const {

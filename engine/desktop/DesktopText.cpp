@@ -1,6 +1,10 @@
 #include "DesktopText.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +21,7 @@ constexpr const char* kTag = "desktop";
 // A cache this large is kept whole; past it, texts unused for a while go.
 constexpr size_t kTextCacheKeep = 256;
 constexpr uint64_t kTextUnusedFrames = 120;
+constexpr uint64_t kSweepFrames = 30;
 constexpr int kMaxPixelSize = 512;
 
 bool looksLikeFontFile(const std::string& name) {
@@ -83,6 +88,36 @@ std::optional<FontFace> findCjkFont() {
     return face;
 }
 
+std::unique_ptr<MappedFile> MappedFile::open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st {};
+    void* data = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+        data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);
+    if (data == MAP_FAILED) {
+        return nullptr;
+    }
+    return std::unique_ptr<MappedFile>(new MappedFile(data, static_cast<size_t>(st.st_size)));
+}
+
+MappedFile::~MappedFile() {
+    munmap(data_, size_);
+}
+
+const FontFace& FontLibrary::intern(const FontFace& face) {
+    for (const FontFace& f : faces_) {
+        if (f.path == face.path && f.index == face.index) {
+            return f;
+        }
+    }
+    return faces_.emplace_back(face);
+}
+
 const FontFace& FontLibrary::fallback() {
     if (!fallback_) {
         fallback_ = findCjkFont();
@@ -100,7 +135,7 @@ const FontFace& FontLibrary::fallback() {
 
 const FontFace& FontLibrary::resolve(const std::string& name) {
     if (auto it = resolved_.find(name); it != resolved_.end()) {
-        return it->second;
+        return *it->second;
     }
     FontFace face;
     if (looksLikeFontFile(name)) {
@@ -119,7 +154,7 @@ const FontFace& FontLibrary::resolve(const std::string& name) {
                      face.path.empty() ? "nothing" : face.path.c_str());
         }
     }
-    return resolved_.emplace(name, std::move(face)).first->second;
+    return *resolved_.emplace(name, &intern(face)).first->second;
 }
 
 TTF_Font* FontLibrary::font(const FontFace& face, int pixelSize) {
@@ -131,7 +166,15 @@ TTF_Font* FontLibrary::font(const FontFace& face, int pixelSize) {
     if (auto it = fonts_.find(key); it != fonts_.end()) {
         return it->second.get();
     }
-    sdl::Font opened(TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index));
+    auto& file = files_[face.path];
+    if (!file) {
+        file = MappedFile::open(face.path);
+    }
+    // From memory when the file maps, else through the file.
+    sdl::Font opened(
+        file ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(file->data(), static_cast<int>(file->size())),
+                                   1, pixelSize, face.index)
+             : TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index));
     if (!opened) {
         if (unopenable_.insert(face.path).second) {
             logPrint(LogLevel::Error, kTag, "cannot open font %s: %s", face.path.c_str(),
@@ -150,8 +193,8 @@ TextImage* TextCache::get(SDL_Renderer* renderer, const std::string& text, const
                          ? std::max(1, static_cast<int>(std::lround(style.area.width * scale)))
                          : 0;
     const FontFace& face = fonts_.resolve(style.fontFile);
-    Key key{text, face.path, face.index, pixelSize, wrap, static_cast<int>(style.hAlign)};
-    auto it = entries_.find(key);
+    const KeyView view{text, &face, pixelSize, wrap, static_cast<int>(style.hAlign)};
+    auto it = entries_.find(view);
     if (it != entries_.end()) {
         TextImage& image = it->second;
         image.lastUsed = frame_;
@@ -194,12 +237,14 @@ TextImage* TextCache::get(SDL_Renderer* renderer, const std::string& text, const
         it->second = std::move(image);
         return &it->second;
     }
+    Key key{text, &face, pixelSize, wrap, static_cast<int>(style.hAlign)};
     return &entries_.emplace(std::move(key), std::move(image)).first->second;
 }
 
 void TextCache::endFrame() {
     ++frame_;
-    if (entries_.size() <= kTextCacheKeep) {
+    // A sweep reads every entry: once in a while is enough to bound the cache.
+    if (entries_.size() <= kTextCacheKeep || frame_ % kSweepFrames != 0) {
         return;
     }
     std::erase_if(entries_,

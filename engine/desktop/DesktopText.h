@@ -2,14 +2,18 @@
 // Fonts and rendered text for the desktop backend. A label names a font file;
 // when it cannot be found the label falls back to a CJK system font (one log
 // line per name). Rendered text is cached as textures keyed by what changes
-// its pixels, so a still screen renders each label once.
+// its pixels, so a still screen renders each label once. Font files are
+// mapped into memory once, so that glyphs load without file reads.
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -26,19 +30,42 @@ struct FontFace {
 // The CJK font fontconfig offers, if any.
 std::optional<FontFace> findCjkFont();
 
+// A font file's bytes, mapped read-only.
+class MappedFile {
+public:
+    static std::unique_ptr<MappedFile> open(const std::string& path);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    const void* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    MappedFile(void* data, size_t size) : data_(data), size_(size) {}
+    void* data_;
+    size_t size_;
+};
+
 class FontLibrary {
 public:
-    // The face to use for a label's font name.
+    // The face to use for a label's font name; names that find the same
+    // file share one face, which stays at its address.
     const FontFace& resolve(const std::string& name);
     // An open font at `pixelSize`, or null when the face cannot be opened.
     TTF_Font* font(const FontFace& face, int pixelSize);
-    void clear() { fonts_.clear(); }
+    void clear() {
+        fonts_.clear();
+        files_.clear();
+    }
 
 private:
     const FontFace& fallback();
+    const FontFace& intern(const FontFace& face);
 
     std::optional<FontFace> fallback_;
-    std::unordered_map<std::string, FontFace> resolved_;
+    std::deque<FontFace> faces_;
+    std::unordered_map<std::string, const FontFace*> resolved_;
+    std::unordered_map<std::string, std::unique_ptr<MappedFile>> files_;
     std::map<std::tuple<std::string, long, int>, sdl::Font> fonts_;
     std::set<std::string> unopenable_;
 };
@@ -65,10 +92,38 @@ public:
     size_t size() const { return entries_.size(); }
 
 private:
-    using Key = std::tuple<std::string, std::string, long, int, int, int>;
+    // What changes a text's pixels; looked up without copying the text.
+    template <typename Text>
+    struct BasicKey {
+        Text text;
+        const FontFace* face;
+        int pixelSize, wrap, align;
+    };
+    using Key = BasicKey<std::string>;
+    using KeyView = BasicKey<std::string_view>;
+    struct Hash {
+        using is_transparent = void;
+        template <typename Text>
+        size_t operator()(const BasicKey<Text>& k) const {
+            size_t h = std::hash<std::string_view>()(k.text);
+            for (size_t part : {std::hash<const void*>()(k.face), size_t(k.pixelSize),
+                                size_t(k.wrap), size_t(k.align)}) {
+                h ^= part + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+            }
+            return h;
+        }
+    };
+    struct Equal {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const BasicKey<A>& a, const BasicKey<B>& b) const {
+            return a.face == b.face && a.pixelSize == b.pixelSize && a.wrap == b.wrap &&
+                   a.align == b.align && std::string_view(a.text) == std::string_view(b.text);
+        }
+    };
 
     FontLibrary& fonts_;
-    std::map<Key, TextImage> entries_;
+    std::unordered_map<Key, TextImage, Hash, Equal> entries_;
     uint64_t frame_ = 1;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -331,6 +332,161 @@ TEST_F(DesktopTest, SourceRectTintAndAlphaApply) {
     // Red tinted by cyan is black.
     EXPECT_TRUE(near(p.at(450, 430), {0, 0, 0})) << p.at(450, 430);
     EXPECT_TRUE(near(p.at(150, 430), {255, 255, 255})) << p.at(150, 430);
+}
+
+// Upright pictures are copied (opaque ones without blending, unscaled ones
+// texel for pixel), turned ones drawn as triangles; a picture with see-through
+// pixels keeps them either way, also when both kinds share a texture in one
+// frame; mirrored and turned pictures keep their orientation.
+TEST_F(DesktopTest, UprightCopiesAndTurnedQuadsAgreeOnOpaqueAndSeeThroughPictures) {
+    auto& b = open(800, 480);
+    writeQuadrants(path("opaque.png"), 40, 20);
+    {
+        // Left half red and solid, right half fully transparent.
+        Surface s(SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGBA32));
+        ASSERT_TRUE(s);
+        SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+        SDL_Rect left{0, 0, 20, 40};
+        SDL_FillRect(s.get(), &left, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+        ASSERT_EQ(IMG_SavePNG(s.get(), path("half.png").c_str()), 0);
+    }
+    auto opaque = b.loadTexture(path("opaque.png"));
+    auto half = b.loadTexture(path("half.png"));
+    ASSERT_TRUE(opaque && half);
+    DrawCommand turned = quad(half->id, {0, 0, 40, 40}, {0, 0, 0, 0});
+    // A quarter turn: the solid left half lies along the bottom edge, y 150..160.
+    turned.corners[0] = {320, 150};
+    turned.corners[1] = {320, 170};
+    turned.corners[2] = {300, 170};
+    turned.corners[3] = {300, 150};
+    // Mirrored left to right, and given a half turn.
+    DrawCommand mirrored = quad(opaque->id, {0, 0, 40, 20}, {100, 20, 20, 10});
+    std::swap(mirrored.corners[0], mirrored.corners[1]);
+    std::swap(mirrored.corners[2], mirrored.corners[3]);
+    DrawCommand halfTurn = quad(opaque->id, {0, 0, 40, 20}, {150, 20, 20, 10});
+    std::swap(halfTurn.corners[0], halfTurn.corners[2]);
+    std::swap(halfTurn.corners[1], halfTurn.corners[3]);
+    Picture p = shot({filled({0, 0, 400, 240}, {255, 255, 255, 255}),
+                      quad(half->id, {0, 0, 40, 40}, {100, 100, 20, 20}), turned,
+                      quad(half->id, {0, 0, 40, 40}, {150, 100, 20, 20}),
+                      // 20 x 10 points at 2 pixels each: the picture's own size.
+                      quad(opaque->id, {0, 0, 40, 20}, {50, 20, 20, 10}), mirrored, halfTurn});
+    ASSERT_TRUE(p.ok());
+    struct Point {
+        int x, y;
+        Rgb expected;
+    } points[] = {
+        {205, 260, {255, 0, 0}},    {235, 260, {255, 255, 255}},  // upright: solid, see-through
+        {305, 260, {255, 0, 0}},    {335, 260, {255, 255, 255}},  // the same after the turned one
+        {620, 175, {255, 0, 0}},    {620, 145, {255, 255, 255}},  // turned: solid below
+        {101, 421, {255, 0, 0}},    {138, 421, {0, 255, 0}},      // opaque, texel for pixel
+        {101, 438, {0, 0, 255}},    {138, 438, {255, 255, 0}},
+        {98, 430, {255, 255, 255}}, {141, 430, {255, 255, 255}},
+        {201, 421, {0, 255, 0}},    {238, 421, {255, 0, 0}},  // mirrored
+        {201, 438, {255, 255, 0}},  {238, 438, {0, 0, 255}},
+        {301, 421, {255, 255, 0}},  {338, 421, {0, 0, 255}},  // half turn
+        {301, 438, {0, 255, 0}},    {338, 438, {255, 0, 0}},
+    };
+    for (const auto& pt : points) {
+        EXPECT_TRUE(near(p.at(pt.x, pt.y), pt.expected))
+            << "at " << pt.x << "," << pt.y << ": " << p.at(pt.x, pt.y);
+    }
+}
+
+// A frame in which a few things moved is drawn again only where they were
+// and are (the window keeps the rest), and shows exactly, pixel for pixel,
+// what a whole drawing of that frame shows: over an opaque background and
+// over the cleared frame, with scaled, turned, see-through and clipped
+// pictures, text and a colour layer crossing what moves.
+TEST_F(DesktopTest, AFrameDrawnWhereItChangedMatchesAWholeDrawing) {
+    {
+        Surface s(SDL_CreateRGBSurfaceWithFormat(0, 800, 480, 32, SDL_PIXELFORMAT_RGBA32));
+        ASSERT_TRUE(s);
+        for (int band = 0; band < 8; ++band) {
+            SDL_Rect r{band * 100, 0, 100, 480};
+            SDL_FillRect(s.get(), &r, SDL_MapRGBA(s->format, band * 30, 255 - band * 30, 90, 255));
+        }
+        ASSERT_EQ(IMG_SavePNG(s.get(), path("bg.png").c_str()), 0);
+        Surface disc(SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGBA32));
+        ASSERT_TRUE(disc);
+        auto* px = static_cast<Uint32*>(disc->pixels);
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const int d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
+                px[y * disc->pitch / 4 + x] = SDL_MapRGBA(
+                    disc->format, 255, x * 6, y * 6, d > 400 ? 0 : static_cast<Uint8>(255 - d / 2));
+            }
+        }
+        ASSERT_EQ(IMG_SavePNG(disc.get(), path("disc.png").c_str()), 0);
+    }
+    writeQuadrants(path("quad.png"), 40, 20);
+    const auto frame = [](const eng::TextureInfo& bg, const eng::TextureInfo& disc,
+                          const eng::TextureInfo& quadrants, bool background, int t) {
+        DrawList list;
+        if (background) {
+            list.push_back(quad(bg.id, {0, 0, 800, 480}, {0, 0, 400, 240}));
+        }
+        // Still: a scaled see-through picture and a colour layer.
+        list.push_back(quad(disc.id, {0, 0, 40, 40}, {90, 90, 33, 33}));
+        list.push_back(filled({60, 60, 120, 40}, {0, 0, 80, 120}));
+        // Moving: an unscaled picture, a scaled one and a turned one.
+        list.push_back(quad(disc.id, {0, 0, 40, 40}, {80.0f + t * 7, 100, 20, 20}));
+        list.push_back(quad(quadrants.id, {0, 0, 40, 20}, {120, 95.5f + t * 3, 27, 13}));
+        DrawCommand turned = quad(disc.id, {0, 0, 40, 40}, {0, 0, 0, 0});
+        const float a = 0.3f + t * 0.25f;
+        const Vec2 centre{110, 120}, ex{std::cos(a) * 12, std::sin(a) * 12};
+        const Vec2 ey{-ex.y, ex.x};
+        turned.corners[0] = centre - ex - ey;
+        turned.corners[1] = centre + ex - ey;
+        turned.corners[2] = centre + ex + ey;
+        turned.corners[3] = centre - ex + ey;
+        list.push_back(turned);
+        // A text that changes colour; a row of pictures scrolled inside a clip.
+        eng::TextStyle style;
+        style.fontSize = 12;
+        list.push_back(label("Ab 1", style, {100, 130, 30, 14}));
+        list.back().color = {255, static_cast<uint8_t>(255 - t * 60), 255, 255};
+        list.push_back(clip({200, 40, 60, 60}));
+        for (int i = 0; i < 6; ++i) {
+            list.push_back(
+                quad(quadrants.id, {0, 0, 40, 20}, {190.0f + i * 20 - t * 4, 60, 20, 10}));
+        }
+        list.push_back(popClip());
+        return list;
+    };
+    for (bool background : {true, false}) {
+        SCOPED_TRACE(background ? "over a background" : "over the cleared frame");
+        auto& b = open(800, 480);
+        const auto bg = b.loadTexture(path("bg.png"));
+        const auto disc = b.loadTexture(path("disc.png"));
+        const auto quadrants = b.loadTexture(path("quad.png"));
+        ASSERT_TRUE(bg && disc && quadrants);
+        for (int t = 0; t < 3; ++t) {
+            b.render(frame(*bg, *disc, *quadrants, background, t), kDesign);
+        }
+        ASSERT_TRUE(b.screenshot(path("parts.png")));
+        // The same frame drawn whole, in a window of its own.
+        eng::DesktopBackend whole(options());
+        ASSERT_TRUE(whole.open({"whole", 800, 480, true}));
+        for (const std::string name : {"bg.png", "disc.png", "quad.png"}) {
+            ASSERT_TRUE(whole.loadTexture(path(name)));
+        }
+        whole.render(frame(*bg, *disc, *quadrants, background, 2), kDesign);
+        ASSERT_TRUE(whole.screenshot(path("whole.png")));
+        const Picture parts(path("parts.png")), all(path("whole.png"));
+        ASSERT_TRUE(parts.ok() && all.ok());
+        int differ = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 800; ++x) {
+                if (!(parts.at(x, y) == all.at(x, y)) && differ++ < 5) {
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << parts.at(x, y) << " against "
+                                  << all.at(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_TRUE(near(all.at(2, 2), background ? Rgb{0, 255, 90} : Rgb{0, 0, 0}));
+    }
 }
 
 TEST_F(DesktopTest, NestedClipsIntersect) {
