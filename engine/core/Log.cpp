@@ -39,10 +39,11 @@ std::string vformat(const char* fmt, va_list args) {
     return out;
 }
 
+bool wanted(LogLevel level) {
+    return level >= gMinimum.load(std::memory_order_relaxed);
+}
+
 void emit(LogLevel level, const char* tag, const std::string& text) {
-    if (level < gMinimum.load(std::memory_order_relaxed)) {
-        return;
-    }
     std::lock_guard lock(gSinkMutex);
     if (gSink) {
         gSink(level, tag, text);
@@ -53,6 +54,10 @@ void emit(LogLevel level, const char* tag, const std::string& text) {
 }  // namespace
 
 void logPrint(LogLevel level, const char* tag, const char* fmt, ...) {
+    // A line below the level costs no formatting (servers log every request).
+    if (!wanted(level)) {
+        return;
+    }
     va_list args;
     va_start(args, fmt);
     std::string text = vformat(fmt, args);
@@ -61,6 +66,9 @@ void logPrint(LogLevel level, const char* tag, const char* fmt, ...) {
 }
 
 void debugLog(const char* fmt, ...) {
+    if (!wanted(LogLevel::Debug)) {
+        return;
+    }
     va_list args;
     va_start(args, fmt);
     std::string text = vformat(fmt, args);

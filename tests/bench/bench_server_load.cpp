@@ -7,7 +7,6 @@
 //     the rate of 10 clients signing in one visitor after another;
 //  3. sign-ins one after another with 0 and with 5,000 idle connections open.
 #include <sys/epoll.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -357,10 +356,9 @@ int main(int argc, char** argv) {
         return false;
     };
     eng::setLogLevel(eng::LogLevel::Warn);
-    rlimit lim{};
-    ::getrlimit(RLIMIT_NOFILE, &lim);
-    lim.rlim_cur = lim.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &lim);
+    // As kovi-server does at startup (clients and servers share this
+    // process's descriptor table).
+    reserveDescriptors();
 
     // Four bursts of 1,000 from one epoll client thread, a second apart; then
     // one burst of 1,000 client threads (which mostly measures the threads).

@@ -1,5 +1,6 @@
 // The server loop's hold on answers: what a handler sends after making a
-// change goes out only once the change is durable, and nothing else waits.
+// change goes out only once the change is durable, and nothing else waits;
+// and its turn end (kovi-server's log lines) comes before the turn's answers.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -80,3 +81,25 @@ TEST(ServerLoop, AnAnswerWaitsForItsChangeOnDisk) {
 }
 
 }  // namespace
+
+// What the turn's handlers logged is written before their answers go out.
+TEST(ServerLoop, TheTurnEndRunsBeforeTheTurnsAnswers) {
+    ManualJournal journal;
+    ChangingService service(journal);
+    kovi::server::Server server;
+    std::atomic<uint64_t> seenAtTurnEnd{0};
+    server.setTurnEnd([&] { seenAtTurnEnd = journal.changes.load(); });
+    std::string error;
+    const int port = server.listen("127.0.0.1", 0, &service, &error);
+    ASSERT_GT(port, 0) << error;
+    server.start();
+
+    RawClient client(static_cast<unsigned short>(port));
+    client.validate();
+    for (uint64_t i = 1; i <= 3; ++i) {
+        client.packet(1, 1, {});
+        ASSERT_TRUE(answered(client, 2, 2000));
+        EXPECT_EQ(seenAtTurnEnd.load(), i);
+    }
+    server.stop();
+}

@@ -152,9 +152,9 @@ bool LobbyService::onLogon(Connection& c, uint16_t sub, std::span<const uint8_t>
         // A new machine id signs in with the default password; an account is
         // made only for a sign-in that is accepted.
         const std::string digest = digestText(req->password);
+        static const std::string kDefaultDigest = digestText(defaultVisitorPasswordDigest());
         const auto known = accounts_.findByMachineId(machine);
-        if (known ? known->password != digest
-                  : digest != digestText(defaultVisitorPasswordDigest())) {
+        if (known ? known->password != digest : digest != kDefaultDigest) {
             logRequest(c, "visitor sign-in", known ? known->userId : 0, "refused, wrong password");
             refuseLogon(c, "The visitor password is wrong.");
             return true;

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,8 +38,15 @@ bool isValidationBody(std::span<const uint8_t> body) {
 
 }  // namespace
 
-Connection::Connection(Server& server, int fd, uint64_t id, std::string peer, size_t listener)
-    : server_(server), fd_(fd), id_(id), peer_(std::move(peer)), listener_(listener) {}
+Connection::Connection(Server& server, int fd, uint64_t id, const sockaddr_in& peer,
+                       size_t listener)
+    : server_(server), fd_(fd), id_(id), peer_(peer), listener_(listener) {}
+
+std::string Connection::peer() const {
+    char ip[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &peer_.sin_addr, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(ntohs(peer_.sin_port));
+}
 
 void Connection::send(uint16_t mainCmd, uint16_t subCmd, std::span<const uint8_t> body) {
     if (dead_ || closing_) {
@@ -81,6 +89,10 @@ Server::Server() {
     ev.events = EPOLLIN;
     ev.data.u64 = kWakeKey;
     ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &ev);
+    closer_ = std::thread([this] {
+        ::pthread_setname_np(::pthread_self(), "kovi-closer");
+        closerLoop();
+    });
 }
 
 Server::~Server() {
@@ -88,6 +100,13 @@ Server::~Server() {
     if (thread_.joinable()) {
         thread_.join();
     }
+    {
+        std::lock_guard lock(closeMutex_);
+        closerStop_ = true;
+        closeQueue_.insert(closeQueue_.end(), toClose_.begin(), toClose_.end());
+    }
+    closeCv_.notify_one();
+    closer_.join();
     for (auto& [id, c] : connections_) {
         if (!c->dead_) {
             ::close(c->fd_);
@@ -125,6 +144,8 @@ int Server::listen(const std::string& host, uint16_t port, Service* service, std
     }
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // Accepted sockets inherit it: no call per connection.
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     socklen_t len = sizeof addr;
     // The longest queue the system allows: a burst of sign-ins waits in it
     // instead of being dropped and retried a second later.
@@ -225,6 +246,9 @@ void Server::loop() {
                 flush(*c);
             }
         }
+        if (turnEnd_) {
+            turnEnd_();
+        }
         flushTurn();
         reap();
     }
@@ -239,13 +263,8 @@ void Server::acceptFrom(size_t listener) {
         if (fd < 0) {
             return;
         }
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        char ip[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &addr.sin_addr, ip, sizeof ip);
-        const std::string peer = std::string(ip) + ":" + std::to_string(ntohs(addr.sin_port));
         const uint64_t id = nextId_++;
-        auto* c = new Connection(*this, fd, id, peer, listener);
+        auto* c = new Connection(*this, fd, id, addr, listener);
         connections_.emplace(id, std::unique_ptr<Connection>(c));
         members_[listener].emplace(id, c);
         epoll_event ev{};
@@ -435,10 +454,11 @@ void Server::drop(Connection& c, const char* why) {
     if (why != nullptr) {
         eng::logPrint(eng::LogLevel::Warn, kTag, "%s conn %llu (%s) closed: %s",
                       listeners_[c.listener_].label.c_str(), static_cast<unsigned long long>(c.id_),
-                      c.peer_.c_str(), why);
+                      c.peer().c_str(), why);
     }
     c.dead_ = true;
-    ::close(c.fd_);  // leaves the epoll set with it
+    ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.fd_, nullptr);
+    toClose_.push_back(c.fd_);
     dead_.push_back(&c);
     if (c.validated_) {
         beginSection();
@@ -451,6 +471,12 @@ void Server::reap() {
     if (dead_.empty()) {
         return;
     }
+    {
+        std::lock_guard lock(closeMutex_);
+        closeQueue_.insert(closeQueue_.end(), toClose_.begin(), toClose_.end());
+    }
+    toClose_.clear();
+    closeCv_.notify_one();
     for (Connection* c : dead_) {
         std::erase(held_, c);
     }
@@ -460,6 +486,46 @@ void Server::reap() {
         --connectionCount_;
     }
     dead_.clear();
+}
+
+// Until the server goes, and then what is left.
+void Server::closerLoop() {
+    std::vector<int> fds;
+    std::unique_lock lock(closeMutex_);
+    for (;;) {
+        closeCv_.wait(lock, [this] { return closerStop_ || !closeQueue_.empty(); });
+        fds.swap(closeQueue_);
+        const bool last = closerStop_;
+        lock.unlock();
+        for (const int fd : fds) {
+            ::close(fd);
+        }
+        fds.clear();
+        if (last) {
+            return;
+        }
+        lock.lock();
+    }
+}
+
+void reserveDescriptors() {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) {
+        return;
+    }
+    lim.rlim_cur = lim.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &lim);
+    ::getrlimit(RLIMIT_NOFILE, &lim);
+    const int top = static_cast<int>(std::min<rlim_t>(lim.rlim_cur, 65536)) - 1;
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, top);
+    if (high >= 0) {
+        ::close(high);
+    }
+    ::close(fd);
 }
 
 bool parseHostPort(const std::string& text, std::string& host, uint16_t& port) {

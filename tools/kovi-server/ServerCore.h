@@ -7,13 +7,19 @@
 // One thread runs the loop (epoll): every Service callback runs on it, so
 // services need no locks of their own for connection state. stop(), wake()
 // and the accessors marked "any thread" are the only calls from outside.
+// Sockets are closed on a second thread: a close runs the TCP goodbye (on
+// loopback the peer's side too) and would cost the loop a third of a sign-in.
 // What the services send in one loop turn goes out together at its end, one
 // write per connection. With a ChangeJournal, what a packet's handler or a
 // tick sends after making a change waits until that change is on disk (and
 // what follows it on that connection waits behind it).
+#include <netinet/in.h>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,7 +50,8 @@ public:
 class Connection {
 public:
     uint64_t id() const { return id_; }
-    const std::string& peer() const { return peer_; }
+    // "ADDR:PORT" of the other end.
+    std::string peer() const;
     // Frames and queues one packet.
     void send(uint16_t mainCmd, uint16_t subCmd, std::span<const uint8_t> body = {});
     // Closes once everything queued has gone out.
@@ -58,7 +65,7 @@ public:
 
 private:
     friend class Server;
-    Connection(Server& server, int fd, uint64_t id, std::string peer, size_t listener);
+    Connection(Server& server, int fd, uint64_t id, const sockaddr_in& peer, size_t listener);
 
     // Bytes from `offset` on wait for change `seq` to be durable.
     struct Gate {
@@ -69,7 +76,7 @@ private:
     Server& server_;
     int fd_;
     uint64_t id_;
-    std::string peer_;
+    sockaddr_in peer_;  // formatted only when a log line needs it
     size_t listener_;
     PacketStream stream_;
     std::vector<uint8_t> out_;
@@ -120,6 +127,10 @@ public:
     void wake();
     // Before start: answers wait for the journal's changes to be durable.
     void holdAnswersFor(const ChangeJournal* journal) { journal_ = journal; }
+    // Before start: runs on the loop thread after each turn's handlers and
+    // ticks, before what they queued is written (kovi-server writes its
+    // buffered log lines there).
+    void setTurnEnd(std::function<void()> fn) { turnEnd_ = std::move(fn); }
 
     // Loop thread: the open connections of a service (for broadcasts).
     std::vector<Connection*> connectionsOf(const Service* service) const;
@@ -148,6 +159,7 @@ private:
     void handlePacket(Connection& c, const PacketStream::Packet& p);
     void drop(Connection& c, const char* why);
     void reap();
+    void closerLoop();
 
     std::vector<Listener> listeners_;
     // By id; each listener's own in accept order (broadcasts keep it).
@@ -161,12 +173,20 @@ private:
     std::vector<Connection*> held_;  // waiting for the journal
     std::vector<Connection*> dead_;  // to free at the end of the turn
     const ChangeJournal* journal_ = nullptr;
+    std::function<void()> turnEnd_;
     uint64_t nextId_ = 1;
     int epollFd_ = -1;
     int wakeFd_ = -1;
     std::atomic<bool> running_{false};
     std::atomic<size_t> connectionCount_{0};
     std::thread thread_;
+    // Sockets of dropped connections, out of the epoll set, for the closer.
+    std::vector<int> toClose_;
+    std::mutex closeMutex_;
+    std::condition_variable closeCv_;
+    std::vector<int> closeQueue_;
+    bool closerStop_ = false;
+    std::thread closer_;
 };
 
 // Encodes and sends one fixed record.
@@ -181,6 +201,12 @@ void sendWithText(Connection& c, int mainCmd, int subCmd, const R& record) {
     c.send(static_cast<uint16_t>(mainCmd), static_cast<uint16_t>(subCmd),
            rec::encodeWithText(record, R::TEXT_OFFSET, record.message));
 }
+
+// Raises the open-file limit to its maximum and grows the process's
+// descriptor table to it (up to 65,536) at once. Growing it later, with
+// threads running, waits for an RCU grace period (tens of ms here) in the
+// middle of a burst of connections. Call at startup.
+void reserveDescriptors();
 
 // "HOST:PORT" into its parts; false when it is not of that form.
 bool parseHostPort(const std::string& text, std::string& host, uint16_t& port);

@@ -87,6 +87,11 @@ bool parseRooms(const std::string& text, std::vector<RoomAddress>& rooms, std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A log line per request: written once a loop turn, ahead of that turn's
+    // answers, instead of a write of its own each (lines of other threads
+    // wait at most one turn, 50 ms).
+    std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+    reserveDescriptors();
     auto modules = makeModules();
     Server server;
     AccountStore accounts;
@@ -168,7 +173,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
     eng::logPrint(eng::LogLevel::Info, "kovi-server", "serving, %zu accounts", accounts.size());
+    server.setTurnEnd([] { std::fflush(stderr); });
     server.run();
+    std::fflush(stderr);
     gServer = nullptr;
     for (auto& m : modules) {
         m->stop();
