@@ -204,19 +204,56 @@ void Canvas::draw(SDL_Surface* src, double x0, double y0, double w, double h, do
     const int py0 = std::max(0, static_cast<int>(std::floor(y0)));
     const int px1 = std::min(w_, static_cast<int>(std::ceil(x0 + w)));
     const int py1 = std::min(h_, static_cast<int>(std::ceil(y0 + h)));
+    // Sums of colour times alpha, alpha and the area they cover, laid in as one pixel.
+    const auto put = [&](int x, int y, double r, double g, double b, double a, double area) {
+        if (a <= 0 || area <= 0) {
+            return;
+        }
+        Rgb c{r / a * tint, g / a * tint, b / a * tint};
+        if (saturation != 1) {
+            const double grey = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+            c = mix({grey, grey, grey}, c, saturation);
+        }
+        blend(x, y, c, std::min(1.0, a / area) * alpha);
+    };
+    const auto pixel = [&](int u, int v) {
+        return in + std::clamp(v, 0, s->h - 1) * s->pitch + std::clamp(u, 0, s->w - 1) * 4;
+    };
+    const bool enlarge = sx < 1 && sy < 1;
     for (int y = py0; y < py1; ++y) {
         for (int x = px0; x < px1; ++x) {
+            double r = 0, g = 0, b = 0, a = 0, area = 0;
+            if (enlarge) {
+                // Bilinear between the four nearest source pixels, so that edges stay smooth.
+                const double u = (x + 0.5 - x0) * sx - 0.5, v = (y + 0.5 - y0) * sy - 0.5;
+                if (u < -0.5 || v < -0.5 || u > s->w - 0.5 || v > s->h - 0.5) {
+                    continue;
+                }
+                const int u0 = static_cast<int>(std::floor(u)),
+                          v0 = static_cast<int>(std::floor(v));
+                const double fu = u - u0, fv = v - v0;
+                for (int k = 0; k < 4; ++k) {
+                    const Uint8* p = pixel(u0 + k % 2, v0 + k / 2);
+                    const double wt = (k % 2 ? fu : 1 - fu) * (k / 2 ? fv : 1 - fv);
+                    const double pa = p[3] / 255.0 * wt;
+                    r += p[0] * pa;
+                    g += p[1] * pa;
+                    b += p[2] * pa;
+                    a += pa;
+                }
+                put(x, y, r, g, b, a, 1);
+                continue;
+            }
             // The source area under this pixel, averaged (box filter) with partial edges.
             const double ax = (x - x0) * sx, bx = (x + 1 - x0) * sx;
             const double ay = (y - y0) * sy, by = (y + 1 - y0) * sy;
-            double r = 0, g = 0, b = 0, a = 0, area = 0;
             for (int v = std::max(0, static_cast<int>(ay));
                  v < std::min(s->h, static_cast<int>(std::ceil(by))); ++v) {
                 const double wy = std::min<double>(v + 1, by) - std::max<double>(v, ay);
                 for (int u = std::max(0, static_cast<int>(ax));
                      u < std::min(s->w, static_cast<int>(std::ceil(bx))); ++u) {
                     const double wx = std::min<double>(u + 1, bx) - std::max<double>(u, ax);
-                    const Uint8* p = in + v * s->pitch + u * 4;
+                    const Uint8* p = pixel(u, v);
                     const double pa = p[3] / 255.0 * wx * wy;
                     r += p[0] * pa;
                     g += p[1] * pa;
@@ -225,15 +262,7 @@ void Canvas::draw(SDL_Surface* src, double x0, double y0, double w, double h, do
                     area += wx * wy;
                 }
             }
-            if (a <= 0 || area <= 0) {
-                continue;
-            }
-            Rgb c{r / a * tint, g / a * tint, b / a * tint};
-            if (saturation != 1) {
-                const double grey = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
-                c = mix({grey, grey, grey}, c, saturation);
-            }
-            blend(x, y, c, a / area * alpha);
+            put(x, y, r, g, b, a, area);
         }
     }
     SDL_FreeSurface(s);
