@@ -1,10 +1,10 @@
 #include "Services/AmendRegisterPassword.h"
 
+#include "Bank/BankShared.h"
 #include "LobbyAddress.h"
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
 #include "MD5.h"
-#include "NetEngine.h"
 #include "Services/ServiceLayers.h"
 #include "ShellText.h"
 #include "VisibleRect.h"
@@ -30,12 +30,9 @@ AmendRegisterPassword* AmendRegisterPassword::create() {
 }
 
 AmendRegisterPassword::AmendRegisterPassword() {
-    auto* lobby = LobbyEngine::getInstance();
-    lobby->registNetEngine(NetEngine::getInstance());
-    lobby->registUserServiceCallback(
-        guard_.wrap([this](CMD_GP_UserServiceRsp r) { onUserServiceCallback(r); }));
-    lobby->registDiscCallback(
-        guard_.wrap([this](ENUM_DISC_REASON r) { onDisconnectedCallback(r); }));
+    bank::takeLobbyCallbacks(
+        guard_, [this](CMD_GP_UserServiceRsp r) { onUserServiceCallback(r); },
+        [this](ENUM_DISC_REASON r) { onDisconnectedCallback(r); });
 }
 
 AmendRegisterPassword::~AmendRegisterPassword() {

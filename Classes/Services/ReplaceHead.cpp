@@ -1,9 +1,9 @@
 #include "Services/ReplaceHead.h"
 
+#include "Bank/BankShared.h"
 #include "LobbyAddress.h"
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
-#include "NetEngine.h"
 #include "Services/ServiceLayers.h"
 #include "Services/SetPersonInformation.h"
 #include "ShellText.h"
@@ -42,12 +42,9 @@ ReplaceHead* ReplaceHead::create() {
 }
 
 ReplaceHead::ReplaceHead() {
-    auto* lobby = LobbyEngine::getInstance();
-    lobby->registNetEngine(NetEngine::getInstance());
-    lobby->registUserServiceCallback(
-        guard_.wrap([this](CMD_GP_UserServiceRsp r) { onUserServiceCallback(r); }));
-    lobby->registDiscCallback(
-        guard_.wrap([this](ENUM_DISC_REASON r) { onDisconnectedCallback(r); }));
+    bank::takeLobbyCallbacks(
+        guard_, [this](CMD_GP_UserServiceRsp r) { onUserServiceCallback(r); },
+        [this](ENUM_DISC_REASON r) { onDisconnectedCallback(r); });
 }
 
 bool ReplaceHead::init() {

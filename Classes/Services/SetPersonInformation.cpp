@@ -92,12 +92,9 @@ SetPersonInformation* SetPersonInformation::create() {
 }
 
 SetPersonInformation::SetPersonInformation() {
-    auto* lobby = LobbyEngine::getInstance();
-    lobby->registNetEngine(NetEngine::getInstance());
-    lobby->registUserServiceCallback(
-        guard_.wrap([this](CMD_GP_UserServiceRsp r) { onUserServiceCallback(r); }));
-    lobby->registDiscCallback(
-        guard_.wrap([this](ENUM_DISC_REASON r) { onDisconnectedCallback(r); }));
+    bank::takeLobbyCallbacks(
+        guard_, [this](CMD_GP_UserServiceRsp r) { onUserServiceCallback(r); },
+        [this](ENUM_DISC_REASON r) { onDisconnectedCallback(r); });
 }
 
 SetPersonInformation::~SetPersonInformation() {

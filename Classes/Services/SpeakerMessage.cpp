@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "Bank/BankShared.h"
 #include "Game/ZarnikGameRoom.h"
 #include "LobbyAddress.h"
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
 #include "ModeScene.h"
-#include "NetEngine.h"
 #include "Protocol/Encoding.h"
 #include "Services/ServiceLayers.h"
 #include "ShellText.h"
@@ -57,12 +57,9 @@ SpeakerMessage* SpeakerMessage::create() {
 }
 
 SpeakerMessage::SpeakerMessage() {
-    auto* lobby = LobbyEngine::getInstance();
-    lobby->registNetEngine(NetEngine::getInstance());
-    lobby->registUserServiceCallback(
-        guard_.wrap([this](CMD_GP_UserServiceRsp r) { onUserServiceCallback(r); }));
-    lobby->registDiscCallback(
-        guard_.wrap([this](ENUM_DISC_REASON r) { onDisconnectedCallback(r); }));
+    bank::takeLobbyCallbacks(
+        guard_, [this](CMD_GP_UserServiceRsp r) { onUserServiceCallback(r); },
+        [this](ENUM_DISC_REASON r) { onDisconnectedCallback(r); });
 }
 
 SpeakerMessage::~SpeakerMessage() {
