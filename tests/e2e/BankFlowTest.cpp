@@ -82,8 +82,8 @@ TEST_F(BankFlow, ANewVisitorSetsItsBankPasswordMovesGoldAndMeetsTheGateNextTime)
     ASSERT_EQ(first.status, 0) << first.log;
     EXPECT_FALSE(first.has("E/input")) << first.log;
 
-    const e2e::KoviRun received =
-        probe({"visitor", "--machine-id", "e2e-bank-friend", "--then", "bank-query"});
+    const e2e::KoviRun received = probe({"visitor", "--machine-id", "e2e-bank-friend", "--then",
+                                         "bank-password:friend-1", "--then", "bank-query"});
     ASSERT_EQ(received.status, 0) << received.log;
     EXPECT_EQ(lastNumber(received.log, "bank_gold"), 2500) << received.log;
 

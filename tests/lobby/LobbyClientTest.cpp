@@ -230,13 +230,33 @@ TEST_F(Fixture, BankServicesRefuseWhatARealServerRefuses) {
     const uint32_t receiverId = lobby.getUserId();
     ASSERT_TRUE(signIn("giver"));
     const uint32_t me = lobby.getUserId();
-    const Digest16 bank = signInDigest();  // a visitor's one digest
+
+    // The default visitor password opens no bank: anyone could send it.
+    CMD_GP_QueryInsureInfo byDefault;
+    byDefault.userId = me;
+    byDefault.bankPassword = signInDigest();
+    ASSERT_TRUE(lobby.queryUserInsureInfo(byDefault, "127.0.0.1", port));
+    auto rsp = answer();
+    ASSERT_TRUE(rsp);
+    EXPECT_EQ(rsp->kind, USER_SERVICE_INSURE_FAILURE);
+    EXPECT_EQ(rsp->message(50), "Please set a bank password of your own first.");
+
+    // A visitor's first bank password is also the next sign-in's password.
+    CMD_GP_ModifyInsurePass change;
+    change.userId = me;
+    change.oldPassword = signInDigest();
+    change.newPassword = passwordDigest("s3cret99");
+    ASSERT_TRUE(lobby.modifyInsurePwd(change, "127.0.0.1", port));
+    rsp = answer();
+    ASSERT_TRUE(rsp);
+    EXPECT_EQ(rsp->kind, USER_SERVICE_OPERATE_SUCCESS);
+    const Digest16 bank = change.newPassword;  // a visitor's one digest
 
     CMD_GP_QueryInsureInfo wrong;
     wrong.userId = me;
     wrong.bankPassword = passwordDigest("nope");
     ASSERT_TRUE(lobby.queryUserInsureInfo(wrong, "127.0.0.1", port));
-    auto rsp = answer();
+    rsp = answer();
     ASSERT_TRUE(rsp);
     EXPECT_EQ(rsp->kind, USER_SERVICE_INSURE_FAILURE);
     EXPECT_EQ(rsp->message(50), "The bank password is wrong.");
@@ -283,15 +303,6 @@ TEST_F(Fixture, BankServicesRefuseWhatARealServerRefuses) {
     EXPECT_EQ(lobby.getInsureScore(), 300);
     EXPECT_EQ(accounts.findByUserId(receiverId)->bankGold, 200);
 
-    // A visitor's bank password change is also the next sign-in's password.
-    CMD_GP_ModifyInsurePass change;
-    change.userId = me;
-    change.oldPassword = bank;
-    change.newPassword = passwordDigest("s3cret99");
-    ASSERT_TRUE(lobby.modifyInsurePwd(change, "127.0.0.1", port));
-    rsp = answer();
-    ASSERT_TRUE(rsp);
-    EXPECT_EQ(rsp->kind, USER_SERVICE_OPERATE_SUCCESS);
     EXPECT_FALSE(signIn("giver"));
     ASSERT_TRUE(pump([&] { return !discs.empty(); }));
     ASSERT_TRUE(transportFree());

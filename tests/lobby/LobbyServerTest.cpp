@@ -170,18 +170,21 @@ ProbeRun runProbe(unsigned short port, const std::string& args) {
 }
 
 TEST_F(Server, ProbeSignsAVisitorInAndRunsServices) {
-    auto run = runProbe(port, "visitor --machine-id probe-1 --then deposit:250 --then bank-query");
+    auto run =
+        runProbe(port,
+                 "visitor --machine-id probe-1 --then deposit:250 --then bank-password:own-1 "
+                 "--then bank-query");
     if (run.status == -1 && run.lines.empty()) {
         GTEST_SKIP() << "kovi-probe is not built";
     }
     ASSERT_EQ(run.status, 0);
-    ASSERT_EQ(run.lines.size(), 7u);
+    ASSERT_EQ(run.lines.size(), 8u);
     EXPECT_NE(run.lines[0].find("{\"event\":\"logon\",\"accepted\":true,"), std::string::npos);
     EXPECT_EQ(run.lines[1],
               "{\"event\":\"room\",\"kind\":110,\"address\":\"127.0.0.1\",\"port\":9110}");
     EXPECT_EQ(run.lines[4], "{\"event\":\"lists_done\"}");
     EXPECT_NE(run.lines[5].find("\"kind\":5,"), std::string::npos);
-    EXPECT_NE(run.lines[6].find("\"bank_gold\":250,"), std::string::npos);
+    EXPECT_NE(run.lines[7].find("\"bank_gold\":250,"), std::string::npos) << run.lines[7];
 
     // A password change names the service and its outcome, never the password.
     run = runProbe(port, "visitor --machine-id probe-2 --then password:s3cret-word");

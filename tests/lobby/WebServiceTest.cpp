@@ -12,6 +12,7 @@
 #include "AccountStore.h"
 #include "LobbyEngine.h"
 #include "ServerProcess.h"
+#include "TempDir.h"
 #include "WebServer.h"
 
 namespace {
@@ -157,8 +158,22 @@ TEST_F(WebService, BadRequestsGet400) {
 TEST(WebServiceProgram, ListsThePrizeTheLobbyExchanged) {
     const std::string probe = std::string(KOVI_BINARY_DIR) + "/tools/kovi-probe/kovi-probe";
     ASSERT_TRUE(std::filesystem::exists(probe));
+    // A visitor with the bank gold the prize costs, in the file the server loads.
+    testsupport::TempDir dir;
+    const std::string file = dir / "accounts.db";
+    {
+        AccountStore prepared;
+        std::string error;
+        ASSERT_TRUE(prepared.open(file, &error)) << error;
+        const auto v =
+            prepared.findOrCreateVisitor("web-1", "", defaultVisitorPasswordDigest().toUtf8());
+        ASSERT_TRUE(prepared.update(v.userId, [](kovi::server::Account& a) {
+            a.bankGold = 300000;
+            return true;
+        }));
+    }
     testsupport::ServerProcess server;
-    ASSERT_TRUE(server.start({})) << "kovi-server did not announce its listeners";
+    ASSERT_TRUE(server.start({"--accounts", file})) << "kovi-server did not announce its listeners";
     ASSERT_GT(server.webPort(), 0);
 
     const std::string cmd = probe + " --lobby 127.0.0.1 --port " +
@@ -188,7 +203,7 @@ TEST(WebServiceProgram, ListsThePrizeTheLobbyExchanged) {
     doc.Parse(get(server.webPort(), rank(1, 50)).body.c_str());
     ASSERT_TRUE(doc.IsArray());
     ASSERT_EQ(doc.Size(), 1u);
-    EXPECT_EQ(doc[0]["Score"].GetInt64(), AccountStore::kStartGold - 2 * 5000);
+    EXPECT_EQ(doc[0]["Score"].GetInt64(), AccountStore::kStartGold);  // paid from the bank
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST_F(AwardRecords, LeavingBeforeTheReplyKeepsTheScreenAliveForItAndChangesNoth
 TEST_F(AwardRecords, APrizeExchangedInTheLobbyIsListedByTheWebService) {
     signIn();
     accounts.update(userId, [](kovi::server::Account& a) {
-        a.gold = 1000000;
+        a.bankGold = 60000000;  // prizes 2 and 9 are paid from the bank
         return true;
     });
     kovi::server::WebModule web;

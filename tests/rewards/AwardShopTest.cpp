@@ -109,6 +109,18 @@ TEST_F(AwardShop, TenRowsWhoseReusedCellsShowTheirNewRow) {
     EXPECT_LE(table->getContainer()->getChildrenCount(), firstSight + 1);
 }
 
+// The local server charges what the shop prints, and from the bank, as it says.
+TEST_F(AwardShop, TheServerChargesWhatTheShopPrintsFromTheBank) {
+    EXPECT_EQ(rewardText("awardSignIn_2"), "Paid from bank gold.");
+    const auto& prizes = kovi::server::LobbyService::kPrizes;
+    ASSERT_EQ(std::size(prizes), 10u);
+    for (size_t i = 0; i < std::size(prizes); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        const std::string cost = std::to_string(prizes[i].cost);
+        EXPECT_EQ(rewardText("labelMoney_" + std::to_string(2 * i + 2)), cost + " gold");
+    }
+}
+
 TEST_F(AwardShop, TouchingAPrizeOpensItsDetailsAndKeepsItsNumber) {
     signIn();
     GetAward* shop = open();
@@ -220,6 +232,7 @@ TEST_F(AwardShop, ExchangeChecksTheBankPasswordConfirmsAndSpendsTheStoredPrize) 
     signIn("bank-pw-1");
     accounts.update(userId, [](kovi::server::Account& a) {
         a.gold = 100000;
+        a.bankGold = 1000000;
         return true;
     });
     GetAward* shop = open();
@@ -262,13 +275,16 @@ TEST_F(AwardShop, ExchangeChecksTheBankPasswordConfirmsAndSpendsTheStoredPrize) 
     ASSERT_TRUE(stepUntil([&] { return !d->waiting(); }));
     EXPECT_EQ(d->getChildByTag(AwardInformation::kTagConfirm), nullptr);
     EXPECT_EQ(promptText(d), "The prize is yours.");
-    EXPECT_EQ(gold(), 100000 - 3 * kovi::server::LobbyService::kPrizeCost);
+    EXPECT_EQ(accounts.findByUserId(userId)->bankGold,
+              1000000 - kovi::server::LobbyService::kPrizes[2].cost);
+    EXPECT_EQ(gold(), 100000);
     d->closePromptLayer();
     ASSERT_TRUE(transportFree());
 
     // Too dear: the server's refusal, the details stay.
     accounts.update(userId, [](kovi::server::Account& a) {
-        a.gold = 1000;
+        a.gold = 100000000;
+        a.bankGold = 1000;
         return true;
     });
     store().setInt("awardNumber", 10);
@@ -278,7 +294,8 @@ TEST_F(AwardShop, ExchangeChecksTheBankPasswordConfirmsAndSpendsTheStoredPrize) 
     ASSERT_TRUE(transportFree());
     d->getAwardInforSure();
     ASSERT_TRUE(stepUntil([&] { return !d->waiting(); }));
-    EXPECT_EQ(promptText(d), "Not enough gold for this prize.");
+    EXPECT_EQ(promptText(d), "Too little bank gold: the prize costs 80000000.");
+    EXPECT_EQ(accounts.findByUserId(userId)->bankGold, 1000);
     EXPECT_EQ(details(shop), d);
 }
 

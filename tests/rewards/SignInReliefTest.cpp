@@ -63,15 +63,17 @@ TEST_F(Rewards, SignInQueriesClaimsOnceAndShowsTheRefusalOfASecondClaim) {
     EXPECT_FALSE(inputOn());
     ASSERT_TRUE(stepUntil([&] { return !dialog->waiting(); }));
     EXPECT_TRUE(inputOn());
-    EXPECT_EQ(dialog->day(), 0);  // a new player's series has not begun
+    // A new player's series: day 1 is to be claimed, nothing is marked yet.
+    EXPECT_EQ(dialog->day(), 1);
+    EXPECT_EQ(pictures(box(dialog), "SignIn/nowGetAward.png"), 0);
     ASSERT_TRUE(transportFree());
 
     dialog->getSignInAwardMenuCallback();
     EXPECT_FALSE(inputOn());
     ASSERT_TRUE(stepUntil([&] { return !dialog->waiting(); }));
     EXPECT_EQ(gold(), before + kovi::server::LobbyService::kCheckInReward);
-    // Recorded, but the day of the last query was 0: no marker.
-    EXPECT_EQ(pictures(box(dialog), "SignIn/nowGetAward.png"), 0);
+    // Recorded: today's marker on day 1.
+    EXPECT_EQ(pictures(box(dialog), "SignIn/nowGetAward.png"), 1);
     EXPECT_EQ(dialog->getChildByTag(SignIn::kTagPrompt), nullptr);
     ASSERT_TRUE(transportFree());
 

@@ -163,7 +163,7 @@ bool AccountStore::update(uint32_t userId, const std::function<bool(Account&)>& 
         return false;
     }
     Account copy = *a;
-    if (!fn(copy)) {
+    if (!fn(copy) || !coversHeldLocked(*a, copy)) {
         return false;
     }
     keepKeys(*a, copy);
@@ -201,7 +201,7 @@ bool AccountStore::update2(uint32_t ida, uint32_t idb,
         return false;
     }
     Account ca = *a, cb = *b;
-    if (!fn(ca, cb)) {
+    if (!fn(ca, cb) || !coversHeldLocked(*a, ca) || !coversHeldLocked(*b, cb)) {
         return false;
     }
     keepKeys(*a, ca);
@@ -232,13 +232,77 @@ bool AccountStore::addGold(uint32_t userId, int64_t delta, int64_t* newGold) {
     });
 }
 
-bool AccountStore::exchangePrize(uint32_t userId, int64_t cost, const PrizeRecord& record) {
+bool AccountStore::coversHeldLocked(const Account& before, const Account& after) const {
+    if (after.gold >= before.gold) {
+        return true;
+    }
+    const auto it = held_.find(before.userId);
+    return it == held_.end() || after.gold >= it->second;
+}
+
+bool AccountStore::hold(uint32_t userId, int64_t delta) {
     std::lock_guard lock(mutex_);
-    Account* a = byIdLocked(userId);
-    if (a == nullptr || cost < 0 || a->gold < cost) {
+    const Account* a = byIdLocked(userId);
+    if (a == nullptr) {
         return false;
     }
-    a->gold -= cost;
+    int64_t& h = held_[userId];
+    int64_t sum;
+    if (!addChecked(h, delta, sum) || sum > a->gold) {
+        if (h == 0) {
+            held_.erase(userId);
+        }
+        return false;
+    }
+    h = std::max<int64_t>(sum, 0);
+    if (h == 0) {
+        held_.erase(userId);
+    }
+    return true;
+}
+
+int64_t AccountStore::held(uint32_t userId) const {
+    std::lock_guard lock(mutex_);
+    const auto it = held_.find(userId);
+    return it == held_.end() ? 0 : it->second;
+}
+
+int64_t AccountStore::settle(uint32_t userId, int64_t release, int64_t delta) {
+    std::lock_guard lock(mutex_);
+    Account* a = byIdLocked(userId);
+    if (a == nullptr) {
+        return 0;
+    }
+    if (const auto it = held_.find(userId); it != held_.end()) {
+        it->second -= std::min(release, it->second);
+        if (it->second <= 0) {
+            held_.erase(it);
+        }
+    }
+    int64_t gold;
+    if (!addChecked(a->gold, delta, gold)) {
+        gold = delta > 0 ? std::numeric_limits<int64_t>::max() : 0;
+    }
+    gold = std::max<int64_t>(gold, 0);
+    const int64_t made = gold - a->gold;
+    a->gold = gold;
+    changedLocked({userId});
+    return made;
+}
+
+bool AccountStore::exchangePrize(uint32_t userId, int64_t cost, const PrizeRecord& record,
+                                 int64_t Account::*purse) {
+    std::lock_guard lock(mutex_);
+    Account* a = byIdLocked(userId);
+    if (a == nullptr || cost < 0 || a->*purse < cost) {
+        return false;
+    }
+    Account after = *a;
+    after.*purse -= cost;
+    if (!coversHeldLocked(*a, after)) {
+        return false;
+    }
+    a->*purse -= cost;
     prizes_.push_back(record);
     prizes_.back().userId = userId;
     prizes_.back().id = nextPrizeId_++;

@@ -89,7 +89,8 @@ public:
                                          uint8_t gender);
 
     // Runs fn on the account under the lock; its changes are kept when it
-    // returns true. False when the user is unknown or fn refused.
+    // returns true. False when the user is unknown, fn refused, or fn took
+    // the carried gold below what is held for open stakes.
     bool update(uint32_t userId, const std::function<bool(Account&)>& fn);
     // Gives the account another game id (what players type to find it);
     // refused when the id is 0 or another account holds it.
@@ -102,9 +103,22 @@ public:
     // Adds delta; refused (false) when the result would be negative or overflow.
     bool addGold(uint32_t userId, int64_t delta, int64_t* newGold = nullptr);
 
-    // Takes `cost` gold and keeps the prize record, in one step; false when
-    // the user is unknown or the gold is short.
-    bool exchangePrize(uint32_t userId, int64_t cost, const PrizeRecord& record);
+    // Gold staked in game rounds under way, in memory only (a restart ends
+    // every round). Carried gold never drops below what is held but through
+    // settle(), so a stake cannot be moved away before its round settles.
+    // hold() holds `delta` more, refused (false, nothing held) when the
+    // carried gold does not cover it; a negative delta releases.
+    bool hold(uint32_t userId, int64_t delta);
+    int64_t held(uint32_t userId) const;
+    // Releases `release` of the held gold and adds `delta` to the carried
+    // gold, in one step; a loss beyond the gold takes what there is. Returns
+    // the change made (0 for an unknown user).
+    int64_t settle(uint32_t userId, int64_t release, int64_t delta);
+
+    // Takes `cost` from `purse` and keeps the prize record, in one step;
+    // false when the user is unknown or the purse is short.
+    bool exchangePrize(uint32_t userId, int64_t cost, const PrizeRecord& record,
+                       int64_t Account::*purse = &Account::gold);
     // A user's prize records, oldest first.
     std::vector<PrizeRecord> prizeRecords(uint32_t userId) const;
     // Accounts by gold carried, richest first (ties: the older account
@@ -150,6 +164,8 @@ private:
     Account* byIdLocked(uint32_t userId);
     const Account* byIdLocked(uint32_t userId) const;
     Account& addLocked(Account a);
+    // False when `after` would leave less carried gold than is held.
+    bool coversHeldLocked(const Account& before, const Account& after) const;
     void changedLocked(std::initializer_list<uint32_t> userIds, const PrizeRecord* prize = nullptr);
     void enqueueLocked();
     bool importJson(const std::string& path, std::vector<Account>& out, std::string* error) const;
@@ -162,6 +178,7 @@ private:
     std::unordered_map<std::string, size_t> byMachineId_;  // visitors
     std::unordered_map<std::string, size_t> byName_;       // registered accounts
     std::vector<PrizeRecord> prizes_;
+    std::unordered_map<uint32_t, int64_t> held_;  // open stakes by user
     uint32_t nextUserId_ = 1001;
     int64_t nextPrizeId_ = 1;
 

@@ -22,10 +22,12 @@ std::string hex(const UINT16_STRING<33>& digest) {
 
 }  // namespace
 
-GameRoomService::GameRoomService(Server& server, AccountStore& accounts, GameRoomOptions options)
+GameRoomService::GameRoomService(Server& server, AccountStore& accounts, GameRoomOptions options,
+                                 std::shared_ptr<LogonGuard> guard)
     : server_(server),
       accounts_(accounts),
       options_(std::move(options)),
+      guard_(std::move(guard)),
       rules_(gameRulesOf(options_.kind) != nullptr ? *gameRulesOf(options_.kind)
                                                    : *gameRulesOf(108)),
       rng_(options_.seed != 0 ? options_.seed : std::random_device{}()) {}
@@ -61,16 +63,6 @@ int64_t GameRoomService::bankerGold() const {
         return options_.systemBankerGold;
     }
     return accounts_.gold(bankerUserId_).value_or(0);
-}
-
-int64_t GameRoomService::stakesOfUser(uint32_t userId) const {
-    int64_t sum = 0;
-    for (const auto& [id, p] : players_) {
-        if (p.userId == userId) {
-            sum += stakesOf(p);
-        }
-    }
-    return sum;
 }
 
 uint16_t GameRoomService::freeChair() const {
@@ -145,17 +137,23 @@ bool GameRoomService::onLogon(Connection& c, uint16_t sub, std::span<const uint8
         c.closeAfterSend();
         return true;
     };
-    const char* refusal = nullptr;
+    using Secret = LogonGuard::Secret;
+    std::string refusal;
     if (!account) {
         refusal = "Unknown player, please sign in again";
+    } else if (const int64_t wait = guard_->waitSeconds(account->userId, Secret::SignIn);
+               wait > 0) {
+        refusal = LogonGuard::waitText(wait);
     } else if (account->password != hex(req.password)) {
+        guard_->failed(account->userId, Secret::SignIn, "game room logon");
         refusal = "Wrong password, please sign in again";
     } else if (req.gameKind != options_.kind) {
         refusal = "This room does not serve that game";
     }
-    if (refusal != nullptr) {
-        return refuse(refusal);
+    if (!refusal.empty()) {
+        return refuse(refusal.c_str());
     }
+    guard_->succeeded(account->userId, Secret::SignIn);
     // A second logon of the same user replaces the first connection.
     for (Connection* other : server_.connectionsOf(this)) {
         const Player* p = playerOf(*other);
@@ -344,12 +342,23 @@ bool GameRoomService::onBet(Connection& c, Player& p, std::span<const uint8_t> b
     const uint8_t area = bet.jettonArea;
     const int64_t amount = bet.jettonScore;
     int64_t areaTotal = 0;
-    int64_t ownTotal = 0;
-    const bool ok = p.seated && phase_ == Phase::Betting && area >= 1 && area <= AREA_COUNT &&
-                    amount > 0 && amount <= options_.betLimit && p.chair != bankerChair_ &&
-                    addChecked(allStakes_[area], amount, areaTotal) &&
-                    areaTotal <= options_.areaLimit &&
-                    addChecked(stakesOfUser(p.userId), amount, ownTotal) && ownTotal <= goldOf(p);
+    bool ok = p.seated && phase_ == Phase::Betting && area >= 1 && area <= AREA_COUNT &&
+              amount > 0 && amount <= options_.betLimit && p.chair != bankerChair_ &&
+              addChecked(allStakes_[area], amount, areaTotal) && areaTotal <= options_.areaLimit &&
+              // The stake is held until the round settles, in whatever room.
+              accounts_.hold(p.userId, amount);
+    int64_t exposure = bankerHeld_;
+    if (ok && !bankerIsSystem()) {
+        // A player banker must be able to pay whichever area wins.
+        int64_t after[AREA_SLOTS];
+        std::copy(std::begin(allStakes_), std::end(allStakes_), std::begin(after));
+        after[area] = areaTotal;
+        exposure = bankerExposure(after);
+        if (!accounts_.hold(bankerUserId_, exposure - bankerHeld_)) {
+            accounts_.hold(p.userId, -amount);
+            ok = false;
+        }
+    }
     if (!ok) {
         eng::logPrint(eng::LogLevel::Info, kTag,
                       "room %u: bet of %lld on area %u by user %u refused", options_.kind,
@@ -358,10 +367,24 @@ bool GameRoomService::onBet(Connection& c, Player& p, std::span<const uint8_t> b
                    CMD_S_PlaceJettonFail{p.chair, area, amount});
         return true;
     }
+    bankerHeld_ = exposure;
     allStakes_[area] = areaTotal;
     p.stakes[area] += amount;
     broadcast(SUB_S_PLACE_JETTON, CMD_S_PlaceJetton{area, 0, p.chair, amount});
     return true;
+}
+
+int64_t GameRoomService::bankerExposure(const int64_t (&stakes)[AREA_SLOTS]) const {
+    // Limits keep these far inside 64 bits: the area limit times 40, eight times.
+    int64_t total = 0;
+    for (size_t a = 1; a < AREA_SLOTS; ++a) {
+        total += stakes[a];
+    }
+    int64_t worst = 0;
+    for (size_t a = 1; a < AREA_SLOTS; ++a) {
+        worst = std::max(worst, stakes[a] * rules_.odds[a] - (total - stakes[a]));
+    }
+    return worst;
 }
 
 void GameRoomService::onApplyBanker(Player& p) {
@@ -485,27 +508,42 @@ void GameRoomService::enterResult() {
     {
         // One save of the accounts file for the whole round.
         const AccountStore::Batch oneSave(accounts_);
+        // Losses are taken first; a player banker pays winners only out of
+        // what was taken (its own loss included), so no gold is made.
+        int64_t pot = 0;
+        int64_t owed = 0;  // what the winners are to be paid
         for (auto& [id, p] : players_) {
             const int64_t staked = stakesOf(p);
             const int64_t won = p.stakes[area];
-            // Limits keep these far inside 64 bits: bet and area limits times 40.
             p.lastWin = won * rules_.odds[area] - (staked - won);
             p.lastReturn = won;
             if (staked == 0) {
-                continue;
+                p.lastWin = 0;
+            } else if (p.lastWin <= 0) {
+                p.lastWin = accounts_.settle(p.userId, staked, p.lastWin);
+                pot -= p.lastWin;
+            } else {
+                owed += p.lastWin;
             }
-            int64_t gold = 0;
-            if (!accounts_.addGold(p.userId, p.lastWin, &gold)) {
-                // Its gold changed under the round: it loses what it has.
-                accounts_.addGold(p.userId, -goldOf(p), &gold);
+        }
+        const bool player = !bankerIsSystem();
+        bool bankerSettled = false;
+        if (player && owed > pot) {
+            pot -= accounts_.settle(bankerUserId_, bankerHeld_, pot - owed);
+            bankerSettled = true;
+        }
+        for (auto& [id, p] : players_) {
+            if (p.lastWin > 0) {
+                const int64_t due = player ? std::min(p.lastWin, pot) : p.lastWin;
+                p.lastWin = accounts_.settle(p.userId, stakesOf(p), due);
+                pot -= p.lastWin;
             }
             bankerWin_ -= p.lastWin;
         }
-        if (!bankerIsSystem()) {
-            if (!accounts_.addGold(bankerUserId_, bankerWin_)) {
-                accounts_.addGold(bankerUserId_, -accounts_.gold(bankerUserId_).value_or(0));
-            }
+        if (player && !bankerSettled) {
+            accounts_.settle(bankerUserId_, bankerHeld_, pot);
         }
+        bankerHeld_ = 0;
     }
     bankerTotalWin_ += bankerWin_;
     ++bankerTime_;
@@ -676,7 +714,7 @@ bool GameModule::start(ServerContext& ctx, std::string& error) {
         o.kind = kind;
         o.seed = options_.seed != 0 ? options_.seed + kind : 0;
         o.roomName = "Room " + std::to_string(kind);
-        auto room = std::make_unique<GameRoomService>(ctx.server, ctx.accounts, o);
+        auto room = std::make_unique<GameRoomService>(ctx.server, ctx.accounts, o, ctx.guard);
         const int port = ctx.server.listen(it->host, it->port, room.get(), &error);
         if (port < 0) {
             return false;

@@ -5,6 +5,9 @@
 // runs rounds in a loop (free, betting, result) with the system banker unless
 // a player holds the bank. Bets are settled with the fixed odds of the room's
 // game, on the area its own mapping gives the winning index (GameRules).
+// A stake is held in the accounts from bet to settlement, and so is what a
+// player banker would lose on the worst area: a bet it could not cover is
+// refused, and neither can be moved out by the lobby while the round runs.
 // Everything runs on the server loop's thread; phases follow eng::clock(), so
 // tests can drive them with a manual clock.
 #include <array>
@@ -20,6 +23,7 @@
 
 #include "AccountStore.h"
 #include "GameRules.h"
+#include "LogonGuard.h"
 #include "Modules.h"
 #include "Protocol/BettingRecords.h"
 #include "Protocol/GameRoomRecords.h"
@@ -46,7 +50,8 @@ class GameRoomService final : public Service {
 public:
     static constexpr size_t kHistory = 65;
 
-    GameRoomService(Server& server, AccountStore& accounts, GameRoomOptions options);
+    GameRoomService(Server& server, AccountStore& accounts, GameRoomOptions options,
+                    std::shared_ptr<LogonGuard> guard = std::make_shared<LogonGuard>());
 
     const char* name() const override { return "game"; }
     bool onPacket(Connection& c, uint16_t mainCmd, uint16_t subCmd,
@@ -93,9 +98,9 @@ private:
     Player* playerByChair(uint16_t chair);
     int64_t goldOf(const Player& p) const;
     int64_t stakesOf(const Player& p) const;
-    // A user's stakes in this round, those of an earlier visit included.
-    int64_t stakesOfUser(uint32_t userId) const;
     int64_t bankerGold() const;
+    // What a player banker loses on the worst winning area with these stakes.
+    int64_t bankerExposure(const int64_t (&stakes)[AREA_SLOTS]) const;
     bool bankerIsSystem() const { return bankerChair_ == SYSTEM_BANKER_CHAIR; }
     uint16_t freeChair() const;
     uint8_t secondsLeft() const;
@@ -105,6 +110,7 @@ private:
     Server& server_;
     AccountStore& accounts_;
     GameRoomOptions options_;
+    std::shared_ptr<LogonGuard> guard_;
     const GameRules& rules_;  // of options_.kind (the car game's for an unknown kind)
     std::mt19937 rng_;
 
@@ -123,6 +129,7 @@ private:
     uint16_t bankerTime_ = 0;
     int64_t bankerTotalWin_ = 0;
     bool bankerLeaving_ = false;
+    int64_t bankerHeld_ = 0;            // of a player banker's gold, for this round's worst case
     std::vector<uint32_t> applicants_;  // user ids, in arrival order
 };
 

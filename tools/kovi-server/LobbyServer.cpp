@@ -13,6 +13,8 @@ namespace kovi::server {
 namespace {
 
 constexpr const char* kTag = "lobby";
+// The client shows at most 49 characters of an answer's text: the texts here
+// stay shorter.
 
 template <typename R>
 std::optional<R> take(std::span<const uint8_t> body) {
@@ -62,15 +64,14 @@ bool moveGold(AccountStore& store, uint32_t userId, int64_t amount, int64_t Acco
     });
 }
 
-// The prizes of the award shop by number, as its list names them.
-std::string prizeName(uint16_t number) {
-    static const char* const kNames[] = {"10 yuan phone credit", "30 yuan phone credit",
-                                         "50 yuan phone credit", "100 yuan phone credit",
-                                         "Large-screen phone",   "Smart phone",
-                                         "Note phone",           "Small tablet",
-                                         "Flagship phone",       "Gold medal"};
-    return number >= 1 && number <= 10 ? kNames[number - 1] : "Prize " + std::to_string(number);
+// What every visitor signs in with before choosing a password: anyone may
+// send it, so it opens no bank.
+const std::string& defaultDigest() {
+    static const std::string d = digestText(defaultVisitorPasswordDigest());
+    return d;
 }
+
+using Secret = LogonGuard::Secret;
 
 // "YYYY-MM-DD HH:MM:SS" in UTC.
 std::string nowText() {
@@ -89,8 +90,32 @@ int64_t dayNumber() {
 
 }  // namespace
 
-LobbyService::LobbyService(AccountStore& accounts, RoomDirectory& rooms)
-    : accounts_(accounts), rooms_(rooms), today_(dayNumber) {}
+LobbyService::LobbyService(AccountStore& accounts, RoomDirectory& rooms,
+                           std::shared_ptr<LogonGuard> guard)
+    : accounts_(accounts), rooms_(rooms), guard_(std::move(guard)), today_(dayNumber) {}
+
+uint16_t LobbyService::checkInDayOf(const Account& a, int64_t today) {
+    if (a.lastCheckInDay == today) {
+        return a.checkInDays;
+    }
+    // A missed day, or a finished week, starts the series again.
+    const bool running = a.lastCheckInDay == today - 1 && a.checkInDays < 7;
+    return running ? static_cast<uint16_t>(a.checkInDays + 1) : uint16_t{1};
+}
+
+std::string LobbyService::checkDigest(const Account& a, LogonGuard::Secret secret,
+                                      const Digest16& given, const char* what, const char* wrong) {
+    const std::string& expected = secret == Secret::Bank ? a.bankPassword : a.password;
+    if (const int64_t wait = guard_->waitSeconds(a.userId, secret); wait > 0) {
+        return LogonGuard::waitText(wait);
+    }
+    if (expected != digestText(given)) {
+        guard_->failed(a.userId, secret, what);
+        return wrong;
+    }
+    guard_->succeeded(a.userId, secret);
+    return {};
+}
 
 bool LobbyService::onPacket(Connection& c, uint16_t mainCmd, uint16_t subCmd,
                             std::span<const uint8_t> body) {
@@ -152,11 +177,15 @@ bool LobbyService::onLogon(Connection& c, uint16_t sub, std::span<const uint8_t>
         // A new machine id signs in with the default password; an account is
         // made only for a sign-in that is accepted.
         const std::string digest = digestText(req->password);
-        static const std::string kDefaultDigest = digestText(defaultVisitorPasswordDigest());
         const auto known = accounts_.findByMachineId(machine);
-        if (known ? known->password != digest : digest != kDefaultDigest) {
-            logRequest(c, "visitor sign-in", known ? known->userId : 0, "refused, wrong password");
-            refuseLogon(c, "The visitor password is wrong.");
+        const std::string refused =
+            known ? checkDigest(*known, Secret::SignIn, req->password, "visitor sign-in",
+                                "The visitor password is wrong.")
+            : digest != defaultDigest() ? "The visitor password is wrong."
+                                        : std::string();
+        if (!refused.empty()) {
+            logRequest(c, "visitor sign-in", known ? known->userId : 0, "refused: " + refused);
+            refuseLogon(c, refused.c_str());
             return true;
         }
         bool created = false;
@@ -172,9 +201,12 @@ bool LobbyService::onLogon(Connection& c, uint16_t sub, std::span<const uint8_t>
             return false;
         }
         const auto a = accounts_.findByName(req->accounts.toUtf8());
-        if (!a || a->password != digestText(req->password)) {
-            logRequest(c, "account sign-in", a ? a->userId : 0, "refused");
-            refuseLogon(c, "The account or the password is wrong.");
+        const char* wrong = "The account or the password is wrong.";
+        const std::string refused =
+            a ? checkDigest(*a, Secret::SignIn, req->password, "account sign-in", wrong) : wrong;
+        if (!refused.empty()) {
+            logRequest(c, "account sign-in", a ? a->userId : 0, "refused: " + refused);
+            refuseLogon(c, refused.c_str());
             return true;
         }
         logRequest(c, "account sign-in", a->userId, "accepted");
@@ -211,10 +243,22 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
     // The sign-in digest of a request must match the account's.
     auto signedIn = [&](uint32_t userId, const Digest16& pwd) -> std::optional<Account> {
         auto a = accounts_.findByUserId(userId);
-        if (a && a->password == digestText(pwd)) {
+        if (a && checkDigest(*a, Secret::SignIn, pwd, "user service", "wrong").empty()) {
             return a;
         }
         return std::nullopt;
+    };
+    // Empty when the bank digest opens the account's bank; else the refusal.
+    auto bankRefusal = [&](const std::optional<Account>& a, const Digest16& pwd, const char* what) {
+        if (digestText(pwd) == defaultDigest()) {
+            return std::string("Please set a bank password of your own first.");
+        }
+        return a ? checkDigest(*a, Secret::Bank, pwd, what, "The bank password is wrong.")
+                 : std::string("The bank password is wrong.");
+    };
+    // A deposit or withdrawal refused: why, in the player's words.
+    auto shortOf = [&](uint32_t userId, const char* text) {
+        return accounts_.held(userId) > 0 ? "Gold staked in a round stays until it ends." : text;
     };
     auto insureDone = [&](const char* what, uint32_t userId, const char* text) {
         const auto a = accounts_.findByUserId(userId);
@@ -242,8 +286,8 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
                 return false;
             }
             const auto a = accounts_.findByUserId(req->userId);
-            if (!a || a->bankPassword != digestText(req->bankPassword)) {
-                insureFail("bank query", req->userId, "The bank password is wrong.");
+            if (const auto why = bankRefusal(a, req->bankPassword, "bank query"); !why.empty()) {
+                insureFail("bank query", req->userId, why.c_str());
                 return true;
             }
             CMD_GP_UserInsureInfo info;
@@ -263,7 +307,8 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
             if (ok) {
                 insureDone("deposit", req->userId, "The gold is in the bank.");
             } else {
-                insureFail("deposit", req->userId, "Not enough gold to deposit.");
+                insureFail("deposit", req->userId,
+                           shortOf(req->userId, "Not enough gold to deposit."));
             }
             return true;
         }
@@ -273,8 +318,8 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
                 return false;
             }
             const auto a = accounts_.findByUserId(req->userId);
-            if (!a || a->bankPassword != digestText(req->bankPassword)) {
-                insureFail("withdrawal", req->userId, "The bank password is wrong.");
+            if (const auto why = bankRefusal(a, req->bankPassword, "withdrawal"); !why.empty()) {
+                insureFail("withdrawal", req->userId, why.c_str());
                 return true;
             }
             const bool ok =
@@ -310,8 +355,8 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
                 return false;
             }
             const auto from = accounts_.findByUserId(req->userId);
-            if (!from || from->bankPassword != digestText(req->bankPassword)) {
-                insureFail("gift", req->userId, "The bank password is wrong.");
+            if (const auto why = bankRefusal(from, req->bankPassword, "gift"); !why.empty()) {
+                insureFail("gift", req->userId, why.c_str());
                 return true;
             }
             const uint32_t gameId = parseGameId(req->gameId);
@@ -346,10 +391,18 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
                 return false;
             }
             const bool bank = sub == SUB_GP_MODIFY_INSURE_PASS;
-            const std::string oldPwd = digestText(req->oldPassword);
             const std::string newPwd = digestText(req->newPassword);
-            const bool ok = newPwd.size() == 32 && accounts_.update(req->userId, [&](Account& a) {
-                if ((bank ? a.bankPassword : a.password) != oldPwd) {
+            const char* what = bank ? "bank password change" : "password change";
+            const auto known = accounts_.findByUserId(req->userId);
+            std::string refused =
+                known ? checkDigest(*known, bank ? Secret::Bank : Secret::SignIn, req->oldPassword,
+                                    what, "The old password is wrong.")
+                      : "The old password is wrong.";
+            if (refused.empty() && newPwd.size() != 32) {
+                refused = "The new password is not valid.";
+            }
+            const bool ok = refused.empty() && accounts_.update(req->userId, [&](Account& a) {
+                if ((bank ? a.bankPassword : a.password) != digestText(req->oldPassword)) {
                     return false;
                 }
                 // A visitor's one digest is both passwords.
@@ -361,8 +414,10 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
                 }
                 return true;
             });
-            operate(bank ? "bank password change" : "password change", req->userId, ok,
-                    ok ? "The password is changed." : "The old password is wrong.");
+            operate(what, req->userId, ok,
+                    ok                ? "The password is changed."
+                    : refused.empty() ? "The password cannot be changed."
+                                      : refused.c_str());
             return true;
         }
         case SUB_GP_MODIFY_UNDER_WRITE: {
@@ -472,17 +527,23 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
             if (!req) {
                 return false;
             }
-            const int64_t cost = int64_t{req->awardId} * kPrizeCost;
-            const bool ok = req->awardId >= 1 && req->awardId <= 10 &&
-                            signedIn(req->userId, req->password) &&
-                            accounts_.exchangePrize(
-                                req->userId, cost,
-                                PrizeRecord{req->userId, prizeName(req->awardId), nowText(), 0});
-            if (ok) {
+            const bool known = req->awardId >= 1 && req->awardId <= std::size(kPrizes);
+            const Prize prize = known ? kPrizes[req->awardId - 1] : Prize{"", 0};
+            std::string refused = !known ? "There is no such prize."
+                                  : !signedIn(req->userId, req->password) ? "Please sign in again."
+                                                                          : "";
+            if (refused.empty() &&
+                !accounts_.exchangePrize(req->userId, prize.cost,
+                                         PrizeRecord{req->userId, prize.name, nowText(), 0},
+                                         &Account::bankGold)) {
+                refused =
+                    "Too little bank gold: the prize costs " + std::to_string(prize.cost) + ".";
+            }
+            if (refused.empty()) {
                 sendResult(c, SUB_GP_EXCHANG_SHOP_RESULT, 0, "The prize is yours.");
                 logRequest(c, "prize exchange", req->userId, "done");
             } else {
-                insureFail("prize exchange", req->userId, "Not enough gold for this prize.");
+                insureFail("prize exchange", req->userId, refused.c_str());
             }
             return true;
         }
@@ -499,9 +560,7 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
             const int64_t today = today_();
             CMD_GP_CheckInInfo info;
             info.todayChecked = a->lastCheckInDay == today ? 1 : 0;
-            // A missed day starts the series again.
-            const bool running = a->lastCheckInDay >= today - 1 && a->checkInDays < 7;
-            info.day = running || info.todayChecked ? a->checkInDays : 0;
+            info.day = checkInDayOf(*a, today);
             sendRecord(c, MDM_GP_USER_SERVICE, SUB_GP_CHECK_IN_INFO, info);
             logRequest(c, "check-in query", req->userId, "sent");
             return true;
@@ -518,9 +577,7 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
                                 if (a.lastCheckInDay == today) {
                                     return false;
                                 }
-                                const bool running =
-                                    a.lastCheckInDay == today - 1 && a.checkInDays < 7;
-                                a.checkInDays = running ? a.checkInDays + 1 : 1;
+                                a.checkInDays = checkInDayOf(a, today);
                                 a.lastCheckInDay = today;
                                 reward = kCheckInReward * a.checkInDays;
                                 return addChecked(a.gold, reward, a.gold);
@@ -566,11 +623,15 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
             if (!req) {
                 return false;
             }
-            const bool ok = !req->message.empty() && signedIn(req->userId, req->password);
-            operate("trumpet", req->userId, ok,
-                    ok ? "The trumpet is sent." : "The trumpet cannot be sent.");
-            if (ok && onTrumpet) {
-                onTrumpet(*req);
+            const auto a =
+                req->message.empty() ? std::nullopt : signedIn(req->userId, req->password);
+            operate("trumpet", req->userId, a.has_value(),
+                    a ? "The trumpet is sent." : "The trumpet cannot be sent.");
+            if (a && onTrumpet) {
+                // Sent under the sender's own name, whatever the request says.
+                CMD_GP_SendTrumpet sent = *req;
+                sent.nickName = Name16::fromUtf8(a->nickName);
+                onTrumpet(sent);
             }
             return true;
         }
@@ -580,7 +641,7 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
 }
 
 bool LobbyModule::start(ServerContext& ctx, std::string& error) {
-    service_ = std::make_unique<LobbyService>(ctx.accounts, ctx.rooms);
+    service_ = std::make_unique<LobbyService>(ctx.accounts, ctx.rooms, ctx.guard);
     service_->onTrumpet = [&ctx](const CMD_GP_SendTrumpet& sent) {
         CMD_GR_S_SendTrumpet trumpet;
         trumpet = sent;

@@ -4,10 +4,12 @@
 // account store. One log line per request; digests are never logged.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "AccountStore.h"
+#include "LogonGuard.h"
 #include "Modules.h"
 #include "Protocol/LobbyRecords.h"
 #include "ServerCore.h"
@@ -22,10 +24,27 @@ public:
     static constexpr int64_t kReliefThreshold = 1000;
     static constexpr int64_t kReliefAmount = 3000;
     static constexpr uint32_t kReliefPerDay = 3;
-    // Prize n (1 to 10) costs n x this gold.
-    static constexpr int64_t kPrizeCost = 5000;
+    // The award shop's prizes 1 to 10: the name its records keep and the
+    // price in bank gold, as the shop's strings print them.
+    struct Prize {
+        const char* name;
+        int64_t cost;
+    };
+    static constexpr Prize kPrizes[] = {
+        {"10 yuan phone credit", 100000}, {"30 yuan phone credit", 300000},
+        {"50 yuan phone credit", 500000}, {"100 yuan phone credit", 1000000},
+        {"Large-screen phone", 30000000}, {"Smart phone", 40000000},
+        {"Note phone", 45000000},         {"Small tablet", 25000000},
+        {"Flagship phone", 50000000},     {"Gold medal", 80000000},
+    };
 
-    LobbyService(AccountStore& accounts, RoomDirectory& rooms);
+    // The day of the series a query answers: the day claimed today, else the
+    // day a claim today would be (1 when the series is new or broken).
+    static uint16_t checkInDayOf(const Account& a, int64_t today);
+
+    // `guard` slows the password tries; kovi-server shares one with the rooms.
+    LobbyService(AccountStore& accounts, RoomDirectory& rooms,
+                 std::shared_ptr<LogonGuard> guard = std::make_shared<LogonGuard>());
 
     const char* name() const override { return "lobby"; }
     bool onPacket(Connection& c, uint16_t mainCmd, uint16_t subCmd,
@@ -42,8 +61,14 @@ private:
     void acceptLogon(Connection& c, const Account& a);
     void refuseLogon(Connection& c, const char* text);
 
+    // Empty when `given` is the account's digest of `secret`; else the text
+    // to refuse with (`wrong`, or how long to wait after too many wrong tries).
+    std::string checkDigest(const Account& a, LogonGuard::Secret secret, const Digest16& given,
+                            const char* what, const char* wrong);
+
     AccountStore& accounts_;
     RoomDirectory& rooms_;
+    std::shared_ptr<LogonGuard> guard_;
     std::function<int64_t()> today_;
 };
 

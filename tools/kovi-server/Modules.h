@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AccountStore.h"
+#include "LogonGuard.h"
 #include "Protocol/GameRoomRecords.h"
 #include "ServerCore.h"
 
@@ -54,6 +55,8 @@ struct ServerContext {
     RoomDirectory& rooms;
     std::string lobbyHost = "127.0.0.1";
     uint16_t lobbyPort = 8300;
+    // Slows wrong password tries, in the lobby and the game rooms alike.
+    std::shared_ptr<LogonGuard> guard = std::make_shared<LogonGuard>();
     // Who hears a trumpet sent through the lobby (the game rooms pass it on to
     // their players). Called on the server's loop, like every handler.
     std::vector<std::function<void(const CMD_GR_S_SendTrumpet&)>> trumpetListeners = {};
