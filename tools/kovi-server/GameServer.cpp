@@ -697,7 +697,9 @@ void GameModule::printHelp(FILE* out) const {
                  "  --game-banker-min N    least gold to apply for the bank (default 1000000)\n"
                  "  --game-banker-rounds N rounds a player holds the bank (default 5)\n"
                  "  The winning index is drawn uniformly from 1 to 24; each room maps it to\n"
-                 "  an area with its own game's table.\n");
+                 "  an area with its own game's table. Stakes stay in the player's carried\n"
+                 "  gold until the round settles, and the lobby moves none of it. A player\n"
+                 "  banker takes only the bets it could pay whichever area wins.\n");
     printGameOdds(out);
 }
 

@@ -640,6 +640,31 @@ bool LobbyService::onUserService(Connection& c, uint16_t sub, std::span<const ui
     }
 }
 
+void LobbyModule::printHelp(FILE* out) const {
+    std::fprintf(out,
+                 "Lobby rules:\n"
+                 "  A new account carries %lld gold. Daily sign-in: day n of a series of 7\n"
+                 "  pays n x %lld gold; a missed day or a finished week starts it again.\n"
+                 "  Relief: %lld gold while carried and bank gold together are below %lld,\n"
+                 "  %u times a day at most. Days are UTC.\n"
+                 "  Prizes 1 to 10 of the award shop cost, in bank gold:\n   ",
+                 static_cast<long long>(AccountStore::kStartGold),
+                 static_cast<long long>(LobbyService::kCheckInReward),
+                 static_cast<long long>(LobbyService::kReliefAmount),
+                 static_cast<long long>(LobbyService::kReliefThreshold),
+                 LobbyService::kReliefPerDay);
+    for (const auto& prize : LobbyService::kPrizes) {
+        std::fprintf(out, " %lld", static_cast<long long>(prize.cost));
+    }
+    std::fprintf(out,
+                 "\n"
+                 "  The default visitor password opens no bank: bank queries, withdrawals\n"
+                 "  and gifts need a bank password of the player's own. After %d wrong\n"
+                 "  passwords in a row an account's next try waits 1 s, then 2, 4, ... up to\n"
+                 "  %lld s.\n",
+                 LogonGuard::kFreeTries, static_cast<long long>(LogonGuard::kLongestDelay.count()));
+}
+
 bool LobbyModule::start(ServerContext& ctx, std::string& error) {
     service_ = std::make_unique<LobbyService>(ctx.accounts, ctx.rooms, ctx.guard);
     service_->onTrumpet = [&ctx](const CMD_GP_SendTrumpet& sent) {

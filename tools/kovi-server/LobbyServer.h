@@ -76,6 +76,7 @@ private:
 class LobbyModule final : public Module {
 public:
     const char* name() const override { return "lobby"; }
+    void printHelp(FILE* out) const override;
     bool start(ServerContext& ctx, std::string& error) override;
     LobbyService* service() { return service_.get(); }
 
