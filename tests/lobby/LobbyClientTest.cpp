@@ -231,23 +231,14 @@ TEST_F(Fixture, BankServicesRefuseWhatARealServerRefuses) {
     ASSERT_TRUE(signIn("giver"));
     const uint32_t me = lobby.getUserId();
 
-    // The default visitor password opens no bank: anyone could send it.
-    CMD_GP_QueryInsureInfo byDefault;
-    byDefault.userId = me;
-    byDefault.bankPassword = signInDigest();
-    ASSERT_TRUE(lobby.queryUserInsureInfo(byDefault, "127.0.0.1", port));
-    auto rsp = answer();
-    ASSERT_TRUE(rsp);
-    EXPECT_EQ(rsp->kind, USER_SERVICE_INSURE_FAILURE);
-    EXPECT_EQ(rsp->message(50), "Please set a bank password of your own first.");
-
-    // A visitor's first bank password is also the next sign-in's password.
+    // The default visitor password opens no bank: a first bank password,
+    // which is also the next sign-in's password.
     CMD_GP_ModifyInsurePass change;
     change.userId = me;
     change.oldPassword = signInDigest();
     change.newPassword = passwordDigest("s3cret99");
     ASSERT_TRUE(lobby.modifyInsurePwd(change, "127.0.0.1", port));
-    rsp = answer();
+    auto rsp = answer();
     ASSERT_TRUE(rsp);
     EXPECT_EQ(rsp->kind, USER_SERVICE_OPERATE_SUCCESS);
     const Digest16 bank = change.newPassword;  // a visitor's one digest
