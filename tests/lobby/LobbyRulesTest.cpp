@@ -240,6 +240,28 @@ TEST_F(LobbyRules, WrongPasswordsSlowTheNextTriesOfThatAccountOnly) {
     // The right password cleared the count.
     EXPECT_EQ(refusedSignIn("guarded", wrong), "The visitor password is wrong.");
     EXPECT_EQ(warnings.size(), 2u);
+
+    // The bank password counts apart: its wrong tries slow the bank only.
+    const uint32_t saver = visitorWithOwnPassword("saver", "saver-pw");
+    CMD_GP_QueryInsureInfo query;
+    query.userId = saver;
+    query.bankPassword = wrong;
+    auto bankAnswer = [&] {
+        EXPECT_TRUE(lobby.queryUserInsureInfo(query, "127.0.0.1", port));
+        const auto rsp = answer();
+        return rsp ? rsp->message(50) : std::string("<none>");
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(bankAnswer(), "The bank password is wrong.");
+    }
+    query.bankPassword = passwordDigest("saver-pw");
+    EXPECT_EQ(bankAnswer(), "Too many wrong passwords: try again in 1 s.");
+    EXPECT_TRUE(signIn("saver", passwordDigest("saver-pw")));
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(lobby.queryUserInsureInfo(query, "127.0.0.1", port));
+    const auto info = answer();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->kind, USER_SERVICE_INSURE_INFO);
     eng::setLogSink({});
 }
 
