@@ -248,7 +248,7 @@ bool AccountStore::hold(uint32_t userId, int64_t delta) {
     }
     int64_t& h = held_[userId];
     int64_t sum;
-    if (!addChecked(h, delta, sum) || sum > a->gold) {
+    if (!addChecked(h, delta, sum) || (delta > 0 && sum > a->gold)) {
         if (h == 0) {
             held_.erase(userId);
         }
