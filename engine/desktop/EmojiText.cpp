@@ -105,12 +105,19 @@ std::vector<Token> tokenise(TTF_Font* font, TTF_Font* emoji, std::string_view li
         const char32_t c = decode(line, i);
         const std::string_view bytes = line.substr(start, i - start);
         Token* last = tokens.empty() ? nullptr : &tokens.back();
-        if (c >= 0x80 && !provided(font, c)) {
-            if (last && last->colour &&
-                (joinsEmoji(c) || afterJoiner || (regionalIndicator(c) && indicators % 2 == 1))) {
-                last->text += bytes;
-                indicators += regionalIndicator(c);
-            } else if (joinsEmoji(c)) {
+        const bool lacking = c >= 0x80 && !provided(font, c);
+        // What joins an emoji stays with it even when the label's font has
+        // it (the joiner itself, in some fonts), so the sequence is shaped whole.
+        if (last && last->colour &&
+            (joinsEmoji(c) || (afterJoiner && lacking) ||
+             (regionalIndicator(c) && indicators % 2 == 1))) {
+            last->text += bytes;
+            indicators += regionalIndicator(c);
+            afterJoiner = c == 0x200D;
+            continue;
+        }
+        if (lacking) {
+            if (joinsEmoji(c)) {
                 // Nothing to shape: left out rather than drawn as a box.
             } else if (provided(emoji, c)) {
                 tokens.push_back({std::string(bytes), true});

@@ -587,6 +587,14 @@ TEST_F(DesktopTest, AnEmojiNicknameIsDrawnWithItsColourGlyphWhateverTheLabelsTin
     EXPECT_GT(nick.width - plain.width, plain.height * 0.6f);
     EXPECT_LT(nick.width - plain.width, plain.height * 1.4f);
     EXPECT_NEAR(nick.height, plain.height, 0.5f);
+    // Sequences are shaped into one glyph: a family (joined by U+200D, which
+    // the text font has) and a flag take one emoji's room.
+    const float one = b.measureText(grin, style).width;
+    for (const char* sequence : {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
+                                 "\xF0\x9F\x91\xA7",
+                                 "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"}) {
+        EXPECT_NEAR(b.measureText(sequence, style).width, one, one * 0.2f) << sequence;
+    }
 
     for (const Color4B tint : {Color4B{255, 255, 255, 255}, Color4B{78, 98, 124, 255}}) {
         SCOPED_TRACE(int(tint.r));
