@@ -340,14 +340,18 @@ void areaCard(Canvas& c, Type& type, Rgb colour, bool big, const std::string& ca
     c.fill(meet(grow(card, -2), roundRect(0, 0, w, top, 0)), flat(shade(colour, 0.45)), 0.55);
     c.fill(meet(grow(card, -2), roundRect(0, h - foot, w, foot, 0)), flat({12, 12, 18}), 0.7);
     c.fill(ring(grow(card, -3), 2), flat(big ? kGold : kSilver), 0.8);
+    // The multiplier on both sides of the picture: a chip (more than half an area wide) that
+    // lands over one side leaves the other to read.
     const double band = top - 4;
-    const double side = std::min(band, w * 0.4);
-    const Box pictureBox{w * 0.08, 3 + (band - side) / 2, side, side};
+    const double side = std::min(band, w * 0.3);
+    const Box pictureBox{(w - side) / 2, 3 + (band - side) / 2, side, side};
     picture(c, pictureBox);
     if (!caption.empty()) {
-        const double x = pictureBox.x + side + 2;
-        text(c, type, caption, {x, 2, w - x - 4, band}, static_cast<int>(band),
-             big ? Rgb{255, 236, 150} : Rgb{255, 255, 255});
+        const double room = pictureBox.x - 5;
+        const Rgb ink = big ? Rgb{255, 236, 150} : Rgb{255, 255, 255};
+        for (double x : {4.0, pictureBox.x + side + 1}) {
+            text(c, type, caption, {x, 2, room, band}, static_cast<int>(band), ink);
+        }
     }
 }
 
