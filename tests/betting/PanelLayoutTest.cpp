@@ -1,9 +1,11 @@
 // The player's panel of the car and animal games and the lobby hall's bar place their labels
 // from the sizes of the pictures beside them: the game id must clear the "ID" badge and the
-// "Bet:" caption, the nickname the badge. A picture drawn at another size shows here.
+// "Bet:" caption, the nickname the badge; and the own-stake badges of two areas side by side
+// must not cover each other. A picture drawn at another size shows here.
 #include <string>
 #include <vector>
 
+#include "Betting/WheelScene.h"
 #include "SceneFixture.h"
 #include "Tazorin/TazorinScene.h"
 #include "engine/Label.h"
@@ -85,6 +87,31 @@ TEST_P(PlayerPanel, GameIdClearsTheIdBadgeAndTheBetCaption) {
     const int nickTag = kind == 108 ? 811 : TazorinScene::kTagNick;
     expectApart({{"the nickname", scene->getChildByTag(nickTag)},
                  {"the ID badge", pictureOf(scene, "modePage/IDImage.png")}});
+}
+
+// The own-stake badge lies across an area's middle and is wider than the animal game's areas:
+// two neighbours staked on must still show both stakes.
+TEST_P(PlayerPanel, OwnStakesOfNeighbouringAreasStayApart) {
+    signIn();
+    betting::WheelScene* scene = kind == 108 ? static_cast<betting::WheelScene*>(enterCarGame())
+                                             : enterGame<TazorinScene>(&ModeScene::tigerButtonTo);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(advanceRoom(std::chrono::seconds(kFree), [scene] {
+        return scene->countdown()->getState() == Countdown::kPhaseBetting;
+    }));
+    world.session.step();
+    scene->chips().menuCoinCallback(0);
+    const int badgeTag = kind == 108 ? 114 : 333;
+    const int ownTag = kind == 108 ? 113 : 335;
+    std::vector<std::pair<std::string, eng::Node*>> shown;
+    for (int area : {1, 2}) {
+        eng::Node* a = scene->getChildByTag(area);
+        ASSERT_NE(a, nullptr);
+        world.backend().tap(a->getPosition());
+        ASSERT_TRUE(stepUntil([a, ownTag] { return a->getChildByTag(ownTag) != nullptr; }));
+        shown.emplace_back("the badge of area " + std::to_string(area), a->getChildByTag(badgeTag));
+    }
+    expectApart(shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(CarAndAnimalGames, PlayerPanel, ::testing::Values(108, 109));
