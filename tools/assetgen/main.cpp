@@ -339,11 +339,13 @@ void drawMarks(art::Canvas& c, const assets::Asset& a, art::Type& type, Words& w
             throw std::runtime_error("line " + std::to_string(a.line) + ": bad mark " + mark);
         }
         std::string label = text;
-        std::replace(label.begin(), label.end(), '_', ' ');
-        if (label.find_first_not_of(' ') == std::string::npos) {
-            label.clear();
-        } else if (label[0] == '@') {
+        if (label[0] == '@') {
             label = words.lookup(label.substr(1), a.line);
+        } else {
+            std::replace(label.begin(), label.end(), '_', ' ');
+            if (label.find_first_not_of(' ') == std::string::npos) {
+                label.clear();
+            }
         }
         art::Canvas field(r.w, r.h);
         if (std::strcmp(group, "well") == 0) {
