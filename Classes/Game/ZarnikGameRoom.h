@@ -23,8 +23,6 @@ public:
     // applications cannot grow the list without bound.
     static constexpr size_t kMaxApplicants = 512;
     static constexpr uint8_t kNoWinPosition = 255;
-    // The server's winning indices run over the 24 positions of a wheel.
-    static constexpr uint8_t kMaxWinIndex = 24;
 
     // Both run on the connection thread under the room lock: pure lookups of
     // constant tables that touch no screen and call nothing of the room.

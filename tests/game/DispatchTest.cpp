@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Game/FenralloWheel.h"
 #include "GameFixture.h"
 #include "ScriptedPeer.h"
 
@@ -78,10 +79,13 @@ TEST_F(FeedFixture, PlacedAndRefusedBetsMoveTheTotals) {
         {true, 7, 3, 50, 150, 100},
         {false, kChair, 3, 100, 150, 100},  // our refusals never reached the totals
         {false, 7, 3, 50, 100, 100},
-        {true, 7, 0, 10, 100, 100},      // no such area
-        {true, 7, 9, 10, 100, 100},      // no such area
-        {true, 7, 3, kMax, 100, 100},    // would overflow the total
-        {false, 7, 3, -kMax, 100, 100},  // would overflow the total
+        {true, 7, 0, 10, 100, 100},       // no such area
+        {true, 7, 9, 10, 100, 100},       // no such area
+        {true, 7, 3, kMax, 100, 100},     // would overflow the total
+        {false, 7, 3, -kMax, 100, 100},   // would overflow the total
+        {true, kChair, 3, -1, 100, 100},  // no bet: not positive
+        {true, 7, 3, 0, 100, 100},
+        {true, kChair, 3, std::numeric_limits<int64_t>::min(), 100, 100},
     };
     for (const auto& s : steps) {
         if (s.placed) {
@@ -274,8 +278,9 @@ TEST_F(FeedFixture, TrumpetsKeepTheLast50AcrossRuns) {
 // A server that sends what no real room should: the client logs, refuses and
 // goes on.
 TEST_F(ClientFixture, BrokenServerDataLeavesTheClientRunning) {
-    room_->registWinIndexToJettonAreaFunc(mirovel::winIndexToJettonArea);
-    room_->registWinIndexToWheelPosFunc(mirovel::winIndexToWheelPos);
+    // The birds' mapping, which names no winner past index 24.
+    room_->registWinIndexToJettonAreaFunc(fenrallo::winIndexToJettonArea);
+    room_->registWinIndexToWheelPosFunc(fenrallo::winIndexToWheelPos);
     kovitest::ScriptedPeer peer;
     ASSERT_TRUE(room_->connect("127.0.0.1", peer.port()));
     ASSERT_TRUE(peer.accept());
@@ -327,8 +332,8 @@ TEST_F(ClientFixture, BrokenServerDataLeavesTheClientRunning) {
     std::vector<tagServerGameRecord> records;
     room_->getGameRecords(records);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].winArea(), mirovel::winIndexToJettonArea(5));
-    EXPECT_EQ(room_->getWinNo(), 4);
+    EXPECT_EQ(records[0].winArea(), fenrallo::winIndexToJettonArea(5));
+    EXPECT_EQ(room_->getWinNo(), fenrallo::winIndexToWheelPos(5));
     EXPECT_EQ(room_->GetPlayerTotalWinScore(), 10);
     EXPECT_EQ(seen_.disconnects[0], DISC_REASON_SERVER_CLOSED);
 }
