@@ -384,8 +384,7 @@ void ChipBoard::frame() {
             for (int a = 1; a <= AREA_COUNT; ++a) {
                 if (eng::Node* n = area(a)) {
                     n->removeChildByTag(look_.totalTag);
-                    setTotal(n, all[a], 1010, look_.totalTag, look_.queuedTotalY,
-                             look_.totalColor);
+                    setTotal(n, all[a], 1010, look_.totalTag, look_.queuedTotalY, look_.totalColor);
                 }
             }
         }

@@ -64,16 +64,7 @@ protected:
     }
     // More kept records, with these winning areas, oldest first; -1 marks none.
     void records(const std::vector<int>& areas) {
-        std::vector<uint8_t> body;
-        for (int a : areas) {
-            tagServerGameRecord r;
-            if (a >= 0) {
-                r.flags[a] = 1;
-            }
-            const auto b = rec::encode(r);
-            body.insert(body.end(), b.begin(), b.end());
-        }
-        feedBytes(SUB_S_SEND_RECORD, body);
+        feedBytes(SUB_S_SEND_RECORD, recordsBody(areas));
     }
     void seconds(float s) { world.session.advance(s); }
     void frames(int n = 1) { world.session.step(n); }

@@ -36,16 +36,7 @@ protected:
         frame();
     }
     void records(const std::vector<int>& areas) {
-        std::vector<uint8_t> body;
-        for (int a : areas) {
-            tagServerGameRecord r;
-            if (a >= 0) {
-                r.flags[a] = 1;
-            }
-            const auto b = rec::encode(r);
-            body.insert(body.end(), b.begin(), b.end());
-        }
-        feedBytes(MDM_GF_GAME, SUB_S_SEND_RECORD, body);
+        feedBytes(MDM_GF_GAME, SUB_S_SEND_RECORD, recordsBody(areas));
         frame();
     }
     // A finger from `from` (in `node`'s space) moved by `by` in steps.
