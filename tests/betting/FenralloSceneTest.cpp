@@ -171,12 +171,13 @@ TEST_F(BirdsGame, EntersBetsSeesTheRoundAndLeavesWithNothingReachingTheSceneAfte
     ASSERT_NE(scene->getChildByTag(FenralloScene::kTagRecord), nullptr);
     EXPECT_FALSE(
         menuItem(scene, FenralloScene::kTagMenu, FenralloScene::kTagRecordButton)->isEnabled());
+    // Held from here: the server's answer may end the scene in the next frame.
+    const eng::RefPtr<FenralloScene> kept(scene);
     world.backend().pressBack();
     frames();
     EXPECT_NE(scene->getChildByTag(FenralloScene::kTagExitOverlay), nullptr);
     EXPECT_FALSE(scene->backKeyListening());
 
-    const eng::RefPtr<FenralloScene> kept(scene);
     ASSERT_TRUE(waitFor([] { return runningLayer<ModeScene>() != nullptr; }));
     EXPECT_EQ(SingleClass::singleClass()->currentGame, 0);
     // A message that comes after the scene has gone reaches nothing.
