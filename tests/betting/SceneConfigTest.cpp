@@ -14,10 +14,12 @@
 #include "Betting/WheelScene.h"
 #include "Fenrallo/FenralloScene.h"
 #include "Mirovel/MirovelScene.h"
+#include "Mirovel/Recorded.h"
 #include "PeerSceneFixture.h"
 #include "Protocol/RecordCodec.h"
 #include "Tazorin/TazorinScene.h"
 #include "engine/Log.h"
+#include "engine/Sprite.h"
 
 namespace bettingtest {
 namespace {
@@ -37,6 +39,7 @@ struct SceneCase {
     bool backKeyClosesRecord;  // else the record panel stays and the exit starts
     const char* ownBetLine;
     TotalLook echo, queued, rebuilt;
+    const char* recordIcon;  // of a round won by area index 4 in the record strip
 };
 
 void PrintTo(const SceneCase& c, std::ostream* os) {
@@ -49,51 +52,54 @@ constexpr const char* kSucceed =
     "-----------------------jetton succeed----------------------------------";
 
 const SceneCase kScenes[] = {
-    {"car",
-     MirovelScene::createScene,
-     1,
-     108,
-     769,
-     812,
-     119,
-     810,
-     814,
-     115,
-     true,
-     kSec,
-     {5, kGreen},
-     {5, kGreen},
-     {5, kGreen}},
-    {"animal",
-     TazorinScene::createScene,
-     2,
-     109,
-     346,
-     349,
-     341,
-     347,
-     351,
-     336,
-     true,
-     kSucceed,
-     {5, kGreen},
-     {5, kGreen},
-     {5, kGreen}},
-    {"birds",
-     FenralloScene::createScene,
-     3,
-     110,
-     446,
-     450,
-     441,
-     448,
-     809,
-     436,
-     false,
-     kSucceed,
-     {5, kGreen},
-     {8, kGreen},
-     {8, {128, 251, 9}}},
+    {.name = "car",
+     .create = MirovelScene::createScene,
+     .game = 1,
+     .kind = 108,
+     .splashTag = 769,
+     .failureTag = 812,
+     .exitTag = 119,
+     .recordTag = 810,
+     .voiceTag = 814,
+     .areaTotalTag = 115,
+     .backKeyClosesRecord = true,
+     .ownBetLine = kSec,
+     .echo = {5, kGreen},
+     .queued = {5, kGreen},
+     .rebuilt = {5, kGreen},
+     .recordIcon = "Recorded/4.png"},
+    {.name = "animal",
+     .create = TazorinScene::createScene,
+     .game = 2,
+     .kind = 109,
+     .splashTag = 346,
+     .failureTag = 349,
+     .exitTag = 341,
+     .recordTag = 347,
+     .voiceTag = 351,
+     .areaTotalTag = 336,
+     .backKeyClosesRecord = true,
+     .ownBetLine = kSucceed,
+     .echo = {5, kGreen},
+     .queued = {5, kGreen},
+     .rebuilt = {5, kGreen},
+     .recordIcon = "Recorded/pic4.png"},
+    {.name = "birds",
+     .create = FenralloScene::createScene,
+     .game = 3,
+     .kind = 110,
+     .splashTag = 446,
+     .failureTag = 450,
+     .exitTag = 441,
+     .recordTag = 448,
+     .voiceTag = 809,
+     .areaTotalTag = 436,
+     .backKeyClosesRecord = false,
+     .ownBetLine = kSucceed,
+     .echo = {5, kGreen},
+     .queued = {8, kGreen},
+     .rebuilt = {8, {128, 251, 9}},
+     .recordIcon = nullptr},
 };
 
 class SceneConfig : public PeerRoomFixture, public ::testing::WithParamInterface<SceneCase> {
@@ -197,7 +203,21 @@ TEST_P(SceneConfig, LogonTagsBackKeyDebugLineAndAreaTotals) {
     expectTotal("1,4000", c.queued, "flushed");
 
     // The back-key chain with the record panel and the sound dialog open.
+    feedBytes(MDM_GF_GAME, SUB_S_SEND_RECORD, recordsBody({4}));
+    frame();
     scene->recordButtonTo();
+    if (auto* record = dynamic_cast<Recorded*>(scene->getChildByTag(c.recordTag))) {
+        ASSERT_NE(c.recordIcon, nullptr);
+        eng::TableViewCell* column = record->strip()->cellAtIndex(0);
+        ASSERT_NE(column, nullptr);
+        eng::Node* upper = column->getChildByTag(Recorded::kTagUpperBox);
+        ASSERT_EQ(upper->getChildrenCount(), 1u);
+        auto* icon = dynamic_cast<eng::Sprite*>(upper->getChildren().front());
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getTexture()->getPath(), c.recordIcon);
+    } else {
+        EXPECT_EQ(c.recordIcon, nullptr);
+    }
     scene->voiceButtonTo();
     ASSERT_NE(scene->getChildByTag(c.recordTag), nullptr);
     ASSERT_NE(scene->getChildByTag(c.voiceTag), nullptr);
