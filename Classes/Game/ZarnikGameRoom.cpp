@@ -308,9 +308,27 @@ void ZarnikGameRoom::onPlaceJetton(const uint8_t* body) {
                       static_cast<long long>(bet.jettonScore), bet.jettonArea);
         return;
     }
+    // The player's stakes come out of the gold carried, and no server takes
+    // more: such an echo would show the gold left below zero.
+    if (own && stakesWith(bet.jettonArea, mine) > m_player.score) {
+        eng::logPrint(eng::LogLevel::Warn, kTag,
+                      "own bet of %lld on area %u refused: more than the gold carried",
+                      static_cast<long long>(bet.jettonScore), bet.jettonArea);
+        return;
+    }
     m_allJettons[bet.jettonArea] = all;
     m_playerJettons[bet.jettonArea] = mine;
     post(callbacks_, &Callbacks::placeJetton, false, bet);
+}
+
+int64_t ZarnikGameRoom::stakesWith(uint8_t area, int64_t stakeOnArea) const {
+    int64_t total = 0;
+    for (size_t i = 1; i < AREA_SLOTS; ++i) {
+        if (!addChecked(total, i == area ? stakeOnArea : m_playerJettons[i], total)) {
+            return INT64_MAX;
+        }
+    }
+    return total;
 }
 
 bool ZarnikGameRoom::mapWinIndex(uint8_t winIndex, const char* what, WinMapping& out) const {

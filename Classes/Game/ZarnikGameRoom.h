@@ -114,6 +114,8 @@ private:
     void onStatusFree(const uint8_t* body, size_t size);
     void onStatusPlay(const uint8_t* body, size_t size);
     bool mapWinIndex(uint8_t winIndex, const char* what, WinMapping& out) const;
+    // The player's stakes on all areas with `stakeOnArea` on `area`; saturates.
+    int64_t stakesWith(uint8_t area, int64_t stakeOnArea) const;
     void removeApplicant(const UINT16_STRING<32>& nickName);
     void pushRecord(const tagServerGameRecord& record);
     void clearAreaBets();

@@ -39,8 +39,11 @@ public:
     void status(uint16_t table, uint16_t chair, uint8_t userStatus) {
         feed(MDM_GR_USER, SUB_GR_USER_STATUS, CMD_GR_UserStatus{kUserId, table, chair, userStatus});
     }
-    // The player at table 0.
-    void seat() { status(0, kChair, 2); }
+    // The player at table 0 with the gold carried, as the server tells it.
+    void seat() {
+        status(0, kChair, 2);
+        feed(MDM_GR_USER, SUB_GR_USER_SCORE, CMD_GR_MobileUserScore{kUserId, kGold, {}});
+    }
     void standUp() { status(INVALID_TABLE, INVALID_CHAIR, US_STANDUP); }
     // The text of `scene`'s failure dialog, or "" when none is shown.
     static std::string dialogTextOf(const BettingScene* scene) {

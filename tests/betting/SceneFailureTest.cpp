@@ -209,7 +209,7 @@ TEST_F(SceneSession, DataThatDoesNotFitLeavesTheClientRunning) {
     EXPECT_EQ(dialogText(), "");
 }
 
-TEST_F(SceneSession, EchoesOfNoBetOrNoAreaLeaveTheTotalsAndTheGoldAsTheyWere) {
+TEST_F(SceneSession, EchoesNoServerCouldSendLeaveTheTotalsAndTheGoldAsTheyWere) {
     startBetting();
     auto text = [](eng::Node* node) {
         auto* l = dynamic_cast<eng::Label*>(node);
@@ -227,8 +227,9 @@ TEST_F(SceneSession, EchoesOfNoBetOrNoAreaLeaveTheTotalsAndTheGoldAsTheyWere) {
         uint16_t chair;
         int64_t amount;
     } echoes[] = {
-        {3, kChair, -1},   {3, kChair, INT64_MIN}, {3, kChair, 0}, {3, 7, -1},
-        {3, 7, INT64_MIN}, {0, kChair, 100},       {9, 7, 100},
+        {3, kChair, -1}, {3, kChair, INT64_MIN}, {3, kChair, 0},
+        {3, 7, -1},      {3, 7, INT64_MIN},      {0, kChair, 100},
+        {9, 7, 100},     {4, kChair, INT64_MAX},  // more than the player carries
     };
     for (const auto& e : echoes) {
         feed(MDM_GF_GAME, SUB_S_PLACE_JETTON, CMD_S_PlaceJetton{e.area, 0, e.chair, e.amount});
@@ -236,6 +237,7 @@ TEST_F(SceneSession, EchoesOfNoBetOrNoAreaLeaveTheTotalsAndTheGoldAsTheyWere) {
     frame();
     eng::Node* area3 = scene->getChildByTag(3);
     EXPECT_EQ(text(area3->getChildByTag(115)), "1000");
+    EXPECT_EQ(text(scene->getChildByTag(4)->getChildByTag(115)), "0");
     EXPECT_EQ(text(area3->getChildByTag(113)), "1000");
     EXPECT_EQ(text(scene->getChildByTag(MirovelScene::kTagOwnBets)), "1000");
     EXPECT_EQ(gold(), goldShown);

@@ -66,6 +66,7 @@ TEST_F(FeedFixture, HistoryKeepsTheLast65AndRefusesBrokenRecordLists) {
 
 TEST_F(FeedFixture, PlacedAndRefusedBetsMoveTheTotals) {
     seat();
+    feed(MDM_GR_USER, SUB_GR_USER_SCORE, CMD_GR_MobileUserScore{0, 1000, {}});
     struct Step {
         bool placed;  // else refused
         uint16_t chair;
@@ -86,6 +87,8 @@ TEST_F(FeedFixture, PlacedAndRefusedBetsMoveTheTotals) {
         {true, kChair, 3, -1, 100, 100},  // no bet: not positive
         {true, 7, 3, 0, 100, 100},
         {true, kChair, 3, std::numeric_limits<int64_t>::min(), 100, 100},
+        {true, kChair, 3, 901, 100, 100},  // more than the 1000 carried
+        {true, kChair, 3, 900, 1000, 1000},
     };
     for (const auto& s : steps) {
         if (s.placed) {
@@ -101,7 +104,7 @@ TEST_F(FeedFixture, PlacedAndRefusedBetsMoveTheTotals) {
         EXPECT_EQ(own[3], s.own3) << s.chair << "/" << int{s.area} << "/" << s.amount;
     }
     drain();
-    EXPECT_EQ(seen_.count("bet"), 2u);
+    EXPECT_EQ(seen_.count("bet"), 3u);
     EXPECT_EQ(seen_.count("bet_refused"), 2u);
 }
 
