@@ -378,8 +378,8 @@ void Server::logRefusals() {
     char ip[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &lastRefused_, ip, sizeof ip);
     eng::logPrint(eng::LogLevel::Warn, kTag,
-                  "refused %zu connections over %zu from one address (the last from %s)", refused_,
-                  limits_.perAddress, ip);
+                  "connections refused over the bound of %zu per address: %zu (the last from %s)",
+                  limits_.perAddress, refused_, ip);
     refused_ = 0;
     refusalLogged_ = now_;
 }
