@@ -17,6 +17,7 @@
 
 #include "RawClient.h"
 #include "ServerCore.h"
+#include "ServerProcess.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 
@@ -249,6 +250,22 @@ TEST_F(HostileClients, OutOfDescriptorsTheListenerRestsAndThenAcceptsTheBacklog)
     }
     auto after = connect(true);
     EXPECT_TRUE(served(*after));
+}
+
+// The program's option: one connection per address, and a count that is
+// not one is refused at startup.
+TEST(HostileClientsProgram, TheBoundPerAddressIsAnOption) {
+    testsupport::ServerProcess bad;
+    EXPECT_FALSE(bad.start({"--per-address", "many"}));
+    testsupport::ServerProcess server;
+    ASSERT_TRUE(server.start({"--per-address", "1"}));
+    RawClient first(static_cast<unsigned short>(server.lobbyPort()));
+    first.validate();
+    first.packet(0, 0, {});
+    EXPECT_TRUE(first.readUntil([](const PacketStream::Packet& p) { return p.mainCmd == 0; }));
+    RawClient second(static_cast<unsigned short>(server.lobbyPort()));
+    second.readUntil([](const PacketStream::Packet&) { return false; }, 10000);
+    EXPECT_TRUE(second.closed());
 }
 
 }  // namespace
