@@ -292,10 +292,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
                 const auto& table = requests();
                 const Request& r = table[data[at++] % table.size()];
-                std::vector<uint8_t> bytes(r.size, 0);
-                const size_t n = std::min(r.size, left());
-                std::memcpy(bytes.data(), data + at, n);
-                at += n;
+                std::vector<uint8_t> bytes(data + at, data + at + std::min(r.size, left()));
+                at += bytes.size();
+                bytes.resize(r.size, 0);
                 const auto body = r.build(bytes.data(), ((op >> 2) & 7) == 0 ? &k : nullptr,
                                           r.subCmd == SUB_GP_MODIFY_INSURE_PASS);
                 const int target = (r.toRoom ? 2 : 0) + (slot & 1);
