@@ -196,6 +196,11 @@ TEST_F(HostileClients, APeerThatNeverReadsIsDroppedPastTheOutputCap) {
 // Out of descriptors, the listener rests (on the clock) instead of failing
 // accept in a loop, and the waiting peers are served once it may again.
 TEST_F(HostileClients, OutOfDescriptorsTheListenerRestsAndThenAcceptsTheBacklog) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The undefined-behaviour checks built with it open a pipe to test
+    // memory; out of descriptors, they fail on the loop's virtual calls.
+    GTEST_SKIP() << "needs descriptors the sanitizer runtime takes";
+#endif
     std::mutex mutex;
     std::condition_variable cv;
     bool resting = false;
