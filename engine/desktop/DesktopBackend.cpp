@@ -119,6 +119,19 @@ std::string softwareOpenGl(SDL_Renderer* renderer) {
     return {};
 }
 
+// Whether the machine has a graphics device OpenGL could draw with. Without
+// one, OpenGL can only rasterise on the CPU, and probing it would leave its
+// driver and compiler mapped (some 60 MB) for nothing.
+bool haveGraphicsDevice() {
+    std::error_code ec;
+    for (const char* device : {"/dev/dri", "/dev/nvidiactl", "/dev/dxg"}) {
+        if (std::filesystem::exists(device, ec)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether every pixel of the picture is at full alpha.
 bool isOpaque(SDL_Surface* surface) {
     if (SDL_HasColorKey(surface)) {
@@ -946,13 +959,15 @@ bool DesktopBackend::open(const WindowConfig& config) {
         return true;
     }
     d.config = config;
+    const bool probeGl =
+        !d.options.softwareRenderer && (d.options.keepSoftwareOpenGl || haveGraphicsDevice());
     // A long composition arrives whole instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Software all the way: else SDL shows the software frame through OpenGL.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, d.options.softwareRenderer ? "0" : "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, probeGl ? "1" : "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         logPrint(LogLevel::Error, kTag, "cannot start the video system: %s", SDL_GetError());
         return false;
@@ -975,7 +990,10 @@ bool DesktopBackend::open(const WindowConfig& config) {
                  config.height, SDL_GetError());
         return false;
     }
-    if (!d.options.softwareRenderer) {
+    if (!d.options.softwareRenderer && !probeGl) {
+        logPrint(LogLevel::Info, kTag, "no graphics device here; drawing in software");
+    }
+    if (probeGl) {
         d.renderer.reset(SDL_CreateRenderer(d.window.get(), -1,
                                             SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
         pinOpenGlDriver();

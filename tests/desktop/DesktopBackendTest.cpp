@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -562,6 +563,37 @@ TEST_F(DesktopTest, CjkTextShowsAndAMissingFontFallsBackWithOneLogLine) {
     const auto ink = p.ink();
     EXPECT_LE(ink.x0, ink.x1) << "no text drawn";
     EXPECT_EQ(log.count("no-such-font.ttf"), 1);
+}
+
+// Whether a library whose path holds `part` is loaded in this process.
+bool loaded(const char* part) {
+    struct Look {
+        const char* part;
+        bool found;
+    } look{part, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* l = static_cast<Look*>(data);
+            l->found |= info->dlpi_name != nullptr && std::strstr(info->dlpi_name, l->part);
+            return 0;
+        },
+        &look);
+    return look.found;
+}
+
+// Without a graphics device OpenGL could only rasterise on the CPU: the
+// default path draws in software without loading its driver at all.
+TEST_F(DesktopTest, WithoutAGraphicsDeviceNoOpenGlDriverIsLoaded) {
+    for (const char* device : {"/dev/dri", "/dev/nvidiactl", "/dev/dxg"}) {
+        if (fs::exists(device)) {
+            GTEST_SKIP() << device << " is here";
+        }
+    }
+    eng::DesktopBackend backend({.hidden = true});
+    ASSERT_TRUE(backend.open({"default", 800, 480, false}));
+    EXPECT_EQ(backend.rendererName(), "software");
+    EXPECT_FALSE(loaded("_dri.so"));
+    EXPECT_FALSE(loaded("libLLVM"));
 }
 
 TEST_F(DesktopTest, StillFrameIsDrawnOnceAndStillScreenshots) {
