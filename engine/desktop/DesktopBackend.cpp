@@ -159,6 +159,25 @@ bool isOpaque(SDL_Surface* surface) {
     return opaque;
 }
 
+// Texels from the centre of an ARGB8888 picture to the farthest corner of
+// any texel that is not fully clear, one more for filtering.
+float contentRadius(const void* pixels, int pitch, int width, int height) {
+    const double cx = width / 2.0, cy = height / 2.0;
+    double far = 0;  // squared
+    for (int y = 0; y < height; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + y * pitch);
+        const double dy = std::max(std::abs(y - cy), std::abs(y + 1 - cy));
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] >> 24) != 0) {
+                const double dx = std::max(std::abs(x - cx), std::abs(x + 1 - cx));
+                far = std::max(far, dx * dx + dy * dy);
+            }
+        }
+    }
+    return static_cast<float>(std::sqrt(far)) + 1;
+}
+
 bool savePng(SDL_Surface* surface, const std::string& path) {
     if (IMG_SavePNG(surface, path.c_str()) != 0) {
         logPrint(LogLevel::Error, kTag, "cannot write %s: %s", path.c_str(), IMG_GetError());
@@ -179,6 +198,8 @@ struct DesktopBackend::Impl {
         int width = 0;
         int height = 0;
         bool opaque = false;  // every pixel at full alpha: drawn without blending
+        // See contentRadius; measured the first time it is turned.
+        std::optional<float> radius{};
         SDL_ScaleMode scale = SDL_ScaleModeLinear;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         bool readable = false;  // its pixels can be locked for reading (software)
@@ -590,7 +611,8 @@ struct DesktopBackend::Impl {
                 if (!quadVertices(c, v, t)) {
                     return std::nullopt;
                 }
-                return Reach{bounds(v), quadPath(c, v) != QuadPath::Unscaled};
+                return Reach{turnedReach(*t, c, v).value_or(bounds(v)),
+                             quadPath(c, v) != QuadPath::Unscaled};
             case DrawKind::Text:
                 return Reach{bounds(cornerVertices(c)), true};
             case DrawKind::FilledRect:
@@ -604,6 +626,53 @@ struct DesktopBackend::Impl {
                 break;
         }
         return std::nullopt;
+    }
+
+    // A turned whole picture that goes straight into the window draws only
+    // within its content's radius of its centre; a disc turning reaches
+    // far less than its square's corners do. Nullopt: its bounds.
+    std::optional<SDL_Rect> turnedReach(Texture& t, const DrawCommand& c,
+                                        const SDL_Vertex (&v)[4]) const {
+        if (!software || !t.readable || t.opaque || c.source.minX() != 0 || c.source.minY() != 0 ||
+            c.source.size.width != static_cast<float>(t.width) ||
+            c.source.size.height != static_cast<float>(t.height) || turnedAxisAligned(v) ||
+            quadPath(c, v) != QuadPath::Triangles) {
+            return std::nullopt;
+        }
+        const SDL_FPoint corners[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
+        if (!desktop::isParallelogram(corners)) {
+            return std::nullopt;
+        }
+        if (!t.radius) {
+            void* data = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(t.texture.get(), nullptr, &data, &pitch) != 0) {
+                return std::nullopt;
+            }
+            t.radius = contentRadius(data, pitch, t.width, t.height);
+            SDL_UnlockTexture(t.texture.get());
+        }
+        // Pixels per texel along the picture's width and height; the
+        // largest stretch of that map bounds how far a texel lands.
+        const double a = (corners[1].x - corners[0].x) / t.width;
+        const double b = (corners[3].x - corners[0].x) / t.height;
+        const double cc = (corners[1].y - corners[0].y) / t.width;
+        const double d = (corners[3].y - corners[0].y) / t.height;
+        const double sum = a * a + b * b + cc * cc + d * d, det = a * d - b * cc;
+        const double stretch =
+            std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+        const double r = *t.radius * stretch;
+        const double x = (corners[0].x + corners[2].x) / 2.0;
+        const double y = (corners[0].y + corners[2].y) / 2.0;
+        std::array<SDL_Vertex, 2> box{};
+        box[0].position = {static_cast<float>(x - r), static_cast<float>(y - r)};
+        box[1].position = {static_cast<float>(x + r), static_cast<float>(y + r)};
+        const SDL_Rect circle = bounds(box), whole = bounds(v);
+        SDL_Rect both{};
+        if (!SDL_IntersectRect(&circle, &whole, &both)) {
+            return SDL_Rect{whole.x, whole.y, 0, 0};
+        }
+        return both;
     }
 
     void drawText(const DrawCommand& c) {

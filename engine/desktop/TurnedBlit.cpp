@@ -137,6 +137,15 @@ void narrow(double a, double b, double& x0, double& x1) {
 
 }  // namespace
 
+bool isParallelogram(const SDL_FPoint (&corners)[4]) {
+    const double ox = corners[0].x, oy = corners[0].y;
+    const double ex = corners[1].x - ox, ey = corners[1].y - oy;
+    const double ux = corners[3].x - ox, uy = corners[3].y - oy;
+    const double fx = corners[2].x - ox - ex - ux, fy = corners[2].y - oy - ey - uy;
+    return std::abs(ex * uy - ey * ux) >= 1e-6 &&
+           std::hypot(fx, fy) <= 1e-3 * (std::hypot(ex, ey) + std::hypot(ux, uy));
+}
+
 bool isXrgb(Uint32 format) {
     return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
@@ -153,10 +162,8 @@ bool blitTurned(SDL_Surface* target, const SDL_Rect& clip, const Picture& pictur
     const double ex = corners[1].x - ox, ey = corners[1].y - oy;
     const double ux = corners[3].x - ox, uy = corners[3].y - oy;
     const double det = ex * uy - ey * ux;
-    const double fx = corners[2].x - ox - ex - ux, fy = corners[2].y - oy - ey - uy;
-    if (std::abs(det) < 1e-6 ||
-        std::hypot(fx, fy) > 1e-3 * (std::hypot(ex, ey) + std::hypot(ux, uy))) {
-        return false;  // not a parallelogram
+    if (!isParallelogram(corners)) {
+        return false;
     }
     SDL_Rect area{0, 0, target->w, target->h};
     if (!SDL_IntersectRect(&area, &clip, &area)) {

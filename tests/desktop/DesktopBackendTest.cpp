@@ -442,6 +442,15 @@ TEST_F(DesktopTest, AFrameDrawnWhereItChangedMatchesAWholeDrawing) {
         turned.corners[2] = centre + ex + ey;
         turned.corners[3] = centre - ex + ey;
         list.push_back(turned);
+        // A large disc turning on its own: it redraws only around its content.
+        DrawCommand alone = turned;
+        const Vec2 far{330, 70}, fx{std::cos(a) * 40, std::sin(a) * 40};
+        const Vec2 fy{-fx.y, fx.x};
+        alone.corners[0] = far - fx - fy;
+        alone.corners[1] = far + fx - fy;
+        alone.corners[2] = far + fx + fy;
+        alone.corners[3] = far - fx + fy;
+        list.push_back(alone);
         // A text that changes colour; a row of pictures scrolled inside a clip.
         eng::TextStyle style;
         style.fontSize = 12;
