@@ -1182,7 +1182,15 @@ void DesktopBackend::render(const DrawList& list, Size designSize) {
         return;
     }
     d.draw(list, w, h, region);
-    SDL_RenderPresent(d.renderer.get());
+    if (region && d.software && !SDL_GetRenderTarget(d.renderer.get())) {
+        // The window keeps what did not change: only the part drawn again
+        // goes to the display (the software renderer's present is the
+        // window surface's update).
+        SDL_RenderFlush(d.renderer.get());
+        SDL_UpdateWindowSurfaceRects(d.window.get(), &*region, 1);
+    } else {
+        SDL_RenderPresent(d.renderer.get());
+    }
     d.last = list;
     d.haveLast = true;
     d.dirty = false;
