@@ -433,24 +433,19 @@ TEST_F(DesktopTest, AFrameDrawnWhereItChangedMatchesAWholeDrawing) {
         // Moving: an unscaled picture, a scaled one and a turned one.
         list.push_back(quad(disc.id, {0, 0, 40, 40}, {80.0f + t * 7, 100, 20, 20}));
         list.push_back(quad(quadrants.id, {0, 0, 40, 20}, {120, 95.5f + t * 3, 27, 13}));
-        DrawCommand turned = quad(disc.id, {0, 0, 40, 40}, {0, 0, 0, 0});
-        const float a = 0.3f + t * 0.25f;
-        const Vec2 centre{110, 120}, ex{std::cos(a) * 12, std::sin(a) * 12};
-        const Vec2 ey{-ex.y, ex.x};
-        turned.corners[0] = centre - ex - ey;
-        turned.corners[1] = centre + ex - ey;
-        turned.corners[2] = centre + ex + ey;
-        turned.corners[3] = centre - ex + ey;
-        list.push_back(turned);
+        // The disc turned by `a` about `centre`, `half` points from it to a side.
+        const auto turnedDisc = [&](Vec2 centre, float half, float a) {
+            DrawCommand c = quad(disc.id, {0, 0, 40, 40}, {0, 0, 0, 0});
+            const Vec2 ex{std::cos(a) * half, std::sin(a) * half}, ey{-ex.y, ex.x};
+            c.corners[0] = centre - ex - ey;
+            c.corners[1] = centre + ex - ey;
+            c.corners[2] = centre + ex + ey;
+            c.corners[3] = centre - ex + ey;
+            return c;
+        };
+        list.push_back(turnedDisc({110, 120}, 12, 0.3f + t * 0.25f));
         // A large disc turning on its own: it redraws only around its content.
-        DrawCommand alone = turned;
-        const Vec2 far{330, 70}, fx{std::cos(a) * 40, std::sin(a) * 40};
-        const Vec2 fy{-fx.y, fx.x};
-        alone.corners[0] = far - fx - fy;
-        alone.corners[1] = far + fx - fy;
-        alone.corners[2] = far + fx + fy;
-        alone.corners[3] = far - fx + fy;
-        list.push_back(alone);
+        list.push_back(turnedDisc({330, 70}, 40, 0.3f + t * 0.25f));
         // A text that changes colour; a row of pictures scrolled inside a clip.
         eng::TextStyle style;
         style.fontSize = 12;
