@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "BlendBlit.h"
 #include "DesktopAudio.h"
 #include "DesktopText.h"
 #include "SdlPtr.h"
@@ -472,6 +473,9 @@ struct DesktopBackend::Impl {
         if (clippedAway()) {
             return;
         }
+        if (path == QuadPath::Unscaled && blendedInSoftware(*t, c, v)) {
+            return;
+        }
         flush();
         const SDL_FPoint a = v[3].position, b = v[1].position;
         const SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
@@ -540,6 +544,40 @@ struct DesktopBackend::Impl {
                                        SDL_ISPIXELFORMAT_ALPHA(format) != 0};
         const bool drawn =
             desktop::blitTurned(target, currentClip(), picture, src, corners, sdlColor(c.color));
+        SDL_UnlockTexture(t.texture.get());
+        return drawn;
+    }
+
+    // An upright see-through picture at its own size, untinted, that the
+    // software renderer would blend pixel by pixel goes straight into the
+    // window's pixels, the same pixels eight at a time. False: not such a
+    // picture, or not in the window, and the renderer copies it.
+    bool blendedInSoftware(Texture& t, const DrawCommand& c, const SDL_Vertex (&v)[4]) {
+        if (!software || !t.readable || t.opaque || !(c.color == Color4B{255, 255, 255, 255}) ||
+            !desktop::blendBlitFast() || SDL_GetRenderTarget(renderer.get())) {
+            return false;
+        }
+        SDL_Surface* target = SDL_GetWindowSurface(window.get());
+        if (!target) {
+            return false;
+        }
+        flush();
+        SDL_RenderFlush(renderer.get());
+        void* data = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(t.texture.get(), nullptr, &data, &pitch) != 0) {
+            return false;
+        }
+        const Rect& s = c.source;
+        const SDL_Rect src{static_cast<int>(s.minX()), static_cast<int>(s.minY()),
+                           static_cast<int>(s.size.width), static_cast<int>(s.size.height)};
+        if (src.x < 0 || src.y < 0 || src.x + src.w > t.width || src.y + src.h > t.height) {
+            SDL_UnlockTexture(t.texture.get());
+            return false;
+        }
+        const bool drawn = desktop::blitBlended(target, currentClip(), data, pitch, src,
+                                                static_cast<int>(v[3].position.x),
+                                                static_cast<int>(v[3].position.y));
         SDL_UnlockTexture(t.texture.get());
         return drawn;
     }

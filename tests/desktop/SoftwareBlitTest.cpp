@@ -1,5 +1,6 @@
-// Turned pictures drawn straight into a software frame: the vector rows
-// and the one-pixel-at-a-time rows put exactly the same pixels down.
+// Pictures drawn straight into a software frame: turned ones put the same
+// pixels down eight at a time as one at a time, and upright see-through ones
+// exactly what SDL's own blitter does, at every offset and clip.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "BlendBlit.h"
 #include "TurnedBlit.h"
 
 namespace {
@@ -22,14 +24,31 @@ Surface noise(int w, int h, Uint32 format, std::mt19937& random) {
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < w; ++x) {
-            Uint32 p = random();
-            // Plenty of fully clear and fully solid texels, the two shortcuts.
-            const Uint32 pick = random() % 4;
-            p = pick == 0 ? p & 0x00FFFFFFu : pick == 1 ? p | 0xFF000000u : p;
-            row[x] = p;
+            // Plenty of fully clear and fully solid texels, single and in runs.
+            const Uint32 pick = x % 7 == 3 ? random() % 5 : (x / 8 + y) % 5;
+            const Uint32 p = random();
+            row[x] = pick == 0 ? p & 0x00FFFFFFu : pick == 1 ? p | 0xFF000000u : p;
         }
     }
     return s;
+}
+
+// How many pixels of two frames of one size differ; the first few fail.
+int differing(const Surface& a, const Surface& b) {
+    int differ = 0;
+    for (int y = 0; y < a->h; ++y) {
+        for (int x = 0; x < a->w; ++x) {
+            const auto px = [&](const Surface& s) {
+                return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                       y * s->pitch)[x];
+            };
+            if (px(a) != px(b) && differ++ < 3) {
+                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << px(a) << " against "
+                              << px(b);
+            }
+        }
+    }
+    return differ;
 }
 
 struct VectorsOn {
@@ -77,20 +96,40 @@ TEST(TurnedBlit, VectorRowsMatchScalarRowsPixelForPixel) {
                 eng::desktop::blitTurned(eight.get(), c.clip, pic, c.source, corners, c.tint));
             const size_t bytes = static_cast<size_t>(frame->pitch) * frame->h;
             EXPECT_NE(std::memcmp(one->pixels, frame->pixels, bytes), 0) << "nothing drawn";
-            int differ = 0;
-            for (int y = 0; y < frame->h; ++y) {
-                for (int x = 0; x < frame->w; ++x) {
-                    const auto px = [&](const Surface& s) {
-                        return reinterpret_cast<const Uint32*>(
-                            static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
-                    };
-                    if (px(one) != px(eight) && differ++ < 3) {
-                        ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << px(one)
-                                      << " against " << px(eight);
-                    }
-                }
-            }
-            EXPECT_EQ(differ, 0);
+            EXPECT_EQ(differing(one, eight), 0);
+        }
+    }
+}
+
+TEST(BlendBlit, MatchesSdlsBlitterPixelForPixel) {
+    if (!eng::desktop::blendBlitFast()) {
+        GTEST_SKIP() << "the renderer's own blitter draws on this CPU";
+    }
+    std::mt19937 random(11);
+    const Surface picture = noise(45, 31, SDL_PIXELFORMAT_ARGB8888, random);
+    SDL_SetSurfaceBlendMode(picture.get(), SDL_BLENDMODE_BLEND);
+    struct Case {
+        SDL_Rect source;
+        int x, y;
+        SDL_Rect clip;
+    } cases[] = {
+        {{0, 0, 45, 31}, 10, 7, {0, 0, 120, 90}},
+        {{3, 5, 37, 20}, -9, 80, {0, 0, 120, 90}},    // past the left and bottom edges
+        {{0, 0, 45, 31}, 100, -12, {0, 0, 120, 90}},  // past the right and top edges
+        {{1, 1, 43, 29}, 30, 30, {40, 35, 23, 11}},   // cut by a clip
+    };
+    for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        const Surface frame = noise(120, 90, format, random);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y << ", format " << format);
+            Surface sdl(SDL_ConvertSurfaceFormat(frame.get(), format, 0));
+            Surface ours(SDL_ConvertSurfaceFormat(frame.get(), format, 0));
+            SDL_SetClipRect(sdl.get(), &c.clip);
+            SDL_Rect source = c.source, to{c.x, c.y, 0, 0};
+            ASSERT_EQ(SDL_BlitSurface(picture.get(), &source, sdl.get(), &to), 0);
+            ASSERT_TRUE(eng::desktop::blitBlended(ours.get(), c.clip, picture->pixels,
+                                                  picture->pitch, c.source, c.x, c.y));
+            EXPECT_EQ(differing(sdl, ours), 0);
         }
     }
 }
