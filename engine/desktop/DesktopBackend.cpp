@@ -141,6 +141,21 @@ bool isOpaque(SDL_Surface* surface) {
     if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) {
         return true;
     }
+    if (surface->format->BytesPerPixel == 4 && surface->format->Amask != 0 &&
+        !SDL_MUSTLOCK(surface)) {
+        // Read where it lies, without a converted copy.
+        const Uint32 mask = surface->format->Amask;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                if ((row[x] & mask) != mask) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
     sdl::Surface argb(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0));
     if (!argb || SDL_LockSurface(argb.get()) != 0) {
         return false;
@@ -500,6 +515,21 @@ struct DesktopBackend::Impl {
         }
         const Uint32 format =
             opaque ? frame->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        if (!surface->format->palette && !SDL_HasColorKey(surface) && !SDL_MUSTLOCK(surface)) {
+            // Converted straight into the texture's pixels: no copy between.
+            sdl::Texture texture(SDL_CreateTexture(
+                renderer.get(), format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h));
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (!texture || SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) {
+                return nullptr;
+            }
+            const bool converted =
+                SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                                  surface->pitch, format, pixels, pitch) == 0;
+            SDL_UnlockTexture(texture.get());
+            return converted ? std::move(texture) : nullptr;
+        }
         sdl::Surface same(SDL_ConvertSurfaceFormat(surface, format, 0));
         sdl::Texture texture(same ? SDL_CreateTexture(renderer.get(), format,
                                                       SDL_TEXTUREACCESS_STREAMING, same->w, same->h)
