@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "BlendBlit.h"
@@ -238,6 +240,7 @@ struct DesktopBackend::Impl {
     bool software = false;  // SDL's software renderer draws
 
     std::unordered_map<TextureId, Texture> textures;
+    std::unordered_map<std::string, sdl::Surface> prefetched;  // by full path
     TextureId nextTexture = 1;
     desktop::FontLibrary fonts;
     desktop::TextCache text{fonts};
@@ -268,6 +271,7 @@ struct DesktopBackend::Impl {
         text.clear();
         fonts.clear();
         textures.clear();
+        prefetched.clear();
         renderer.reset();
         window.reset();
         if (ttfUp) {
@@ -1183,7 +1187,13 @@ std::optional<TextureInfo> DesktopBackend::loadTexture(const std::string& fullPa
     if (!std::filesystem::is_regular_file(fullPath, ec)) {
         return std::nullopt;  // the texture cache reports missing pictures
     }
-    sdl::Surface surface(IMG_Load(fullPath.c_str()));
+    sdl::Surface surface;
+    if (auto it = d.prefetched.find(fullPath); it != d.prefetched.end()) {
+        surface = std::move(it->second);
+        d.prefetched.erase(it);
+    } else {
+        surface.reset(IMG_Load(fullPath.c_str()));
+    }
     if (!surface) {
         logPrint(LogLevel::Warn, kTag, "cannot read picture %s: %s", fullPath.c_str(),
                  IMG_GetError());
@@ -1212,6 +1222,42 @@ std::optional<TextureInfo> DesktopBackend::loadTexture(const std::string& fullPa
     return info;
 }
 
+void DesktopBackend::prefetchPictures(const std::vector<std::string>& fullPaths) {
+    Impl& d = *impl_;
+    std::vector<std::string> todo;
+    std::error_code ec;
+    for (const std::string& path : fullPaths) {
+        if (!d.prefetched.contains(path) && std::filesystem::is_regular_file(path, ec)) {
+            todo.push_back(path);
+        }
+    }
+    const size_t workers =
+        std::min<size_t>({todo.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    if (!d.renderer || workers < 2) {
+        return;  // one at a time is what loading does anyway
+    }
+    // Each file is decoded by one thread into its own slot; nothing is shared
+    // but the counter.
+    std::vector<sdl::Surface> decoded(todo.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < workers; ++w) {
+        threads.emplace_back([&] {
+            for (size_t i; (i = next.fetch_add(1)) < todo.size();) {
+                decoded[i].reset(IMG_Load(todo[i].c_str()));
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (size_t i = 0; i < todo.size(); ++i) {
+        if (decoded[i]) {
+            d.prefetched.emplace(todo[i], std::move(decoded[i]));
+        }
+    }
+}
+
 void DesktopBackend::releaseTexture(TextureId id) {
     if (impl_->textures.erase(id) > 0) {
         impl_->dirty = true;
@@ -1231,6 +1277,7 @@ Size DesktopBackend::measureText(const std::string& text, const TextStyle& style
 
 void DesktopBackend::render(const DrawList& list, Size designSize) {
     Impl& d = *impl_;
+    d.prefetched.clear();  // asked for ahead, but not loaded by this frame
     if (!(designSize == d.designSize)) {
         d.designSize = designSize;
         d.dirty = true;

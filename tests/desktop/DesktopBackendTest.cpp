@@ -318,6 +318,30 @@ TEST_F(DesktopTest, PictureLandsAtItsPlaceAndSizeUpright) {
     }
 }
 
+// Pictures read ahead side by side load as the same pictures, each under
+// its own name; a missing one is still reported when it is loaded.
+TEST_F(DesktopTest, PicturesReadAheadLoadAsThemselves) {
+    auto& b = open(800, 480);
+    writeQuadrants(path("large.png"), 40, 20);
+    writeQuadrants(path("small.png"), 20, 10);
+    b.prefetchPictures({path("small.png"), path("missing.png"), path("large.png")});
+    const auto large = b.loadTexture(path("large.png"));
+    const auto small = b.loadTexture(path("small.png"));
+    EXPECT_FALSE(b.loadTexture(path("missing.png")));
+    ASSERT_TRUE(large && small);
+    EXPECT_EQ(large->width, 40);
+    EXPECT_EQ(small->width, 20);
+    EXPECT_EQ(small->height, 10);
+    // Each at its own size: the small one's quadrants are half as large.
+    Picture p = shot({quad(large->id, {0, 0, 40, 20}, {100, 50, 20, 10}),
+                      quad(small->id, {0, 0, 20, 10}, {200, 50, 10, 5})});
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(near(p.at(205, 365), {255, 0, 0})) << p.at(205, 365);
+    EXPECT_TRUE(near(p.at(235, 375), {255, 255, 0})) << p.at(235, 375);
+    EXPECT_TRUE(near(p.at(403, 372), {255, 0, 0})) << p.at(403, 372);
+    EXPECT_TRUE(near(p.at(417, 378), {255, 255, 0})) << p.at(417, 378);
+}
+
 TEST_F(DesktopTest, SourceRectTintAndAlphaApply) {
     auto& b = open(800, 480);
     writeQuadrants(path("quad.png"), 40, 20);
