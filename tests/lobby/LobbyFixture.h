@@ -66,7 +66,9 @@ protected:
             })) {
             return false;
         }
-        return listsDone > before && transportFree();
+        // A refused sign-in is closed by the server a moment later; the next
+        // request waits for that free transport, as the client's does.
+        return transportFree() && listsDone > before;
     }
     bool signIn(const char* machineId) { return signIn(machineId, defaultVisitorPasswordDigest()); }
 
