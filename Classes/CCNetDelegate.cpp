@@ -16,6 +16,9 @@
 
 namespace {
 
+// The transport whose connection thread this is, if any.
+thread_local const CCNetDelegate* tConnectionOf = nullptr;
+
 void spinPause() {
 #if defined(__x86_64__) || defined(__i386__)
     _mm_pause();
@@ -156,11 +159,14 @@ void CCNetDelegate::send(const char* data, unsigned int length) {
     if (data == nullptr || length == 0 || !isConnected()) {
         return;
     }
-    // With nothing queued ahead, the bytes go to the socket at once instead of
-    // waiting for the connection thread to wake and finish its reads. What the
-    // socket does not take, and any error, is left to the thread's next step.
+    // From another thread, with nothing queued ahead, the bytes go to the
+    // socket at once instead of waiting for the connection thread to wake and
+    // finish its reads. What the socket does not take, and any error, is left
+    // to the thread's next step. The thread's own sends (the validation, the
+    // heartbeat, a handler's) still go out after its events of that step, so
+    // a peer that has them knows those events have run.
     int written = 0;
-    if (sendQueue_.empty()) {
+    if (sendQueue_.empty() && tConnectionOf != this) {
         const int n = m_oSocket.ccWrite(data, static_cast<int>(length));
         if (n == static_cast<int>(length)) {
             return;
@@ -237,6 +243,7 @@ void CCNetDelegate::countStep() {
 }
 
 void CCNetDelegate::connectFunc() {
+    tConnectionOf = this;
     {
         // Nothing queued for an earlier connection may go out on this one.
         std::lock_guard lock(netMutex_);

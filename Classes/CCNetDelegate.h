@@ -76,8 +76,9 @@ public:
     void disconnect();
     // Any thread. The thread ends the connection at its next turn; no event.
     void stopConnectThread();
-    // Net-thread mutex held. While connected, writes the bytes at once when
-    // nothing is queued ahead, and queues what the socket did not take.
+    // Net-thread mutex held. While connected: from a thread other than the
+    // connection thread, writes the bytes at once when nothing is queued
+    // ahead; queues the rest, and whatever the connection thread sends.
     void send(const char* data, unsigned int length);
 
     // Any thread.
