@@ -66,9 +66,9 @@ protected:
             })) {
             return false;
         }
-        // A refused sign-in is closed by the server a moment later; the next
-        // request waits for that free transport, as the client's does.
-        return transportFree() && listsDone > before;
+        // Refused too, the connection is gone before the next request.
+        const bool accepted = listsDone > before;
+        return transportFree() && accepted;
     }
     bool signIn(const char* machineId) { return signIn(machineId, defaultVisitorPasswordDigest()); }
 
