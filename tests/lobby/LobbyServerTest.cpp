@@ -155,6 +155,8 @@ TEST(ServerCommandLine, BadOptionsAndValuesStopTheServer) {
         {"--game-free", "--game-free needs a value"},
         {"--web", "--web needs a value"},
         {"--accounts", "--accounts needs a value"},
+        {"--per-address many", "--per-address \"many\" is not a count"},
+        {"--per-address", "--per-address needs a value"},
     };
     for (const auto& c : cases) {
         const std::string args = c.args;

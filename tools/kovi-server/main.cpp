@@ -94,7 +94,8 @@ int badCommandLine(const std::string& what) {
 }
 
 bool knownOption(const std::string& opt, const std::vector<std::unique_ptr<Module>>& modules) {
-    if (opt == "--lobby" || opt == "--game-rooms" || opt == "--accounts") {
+    if (opt == "--lobby" || opt == "--game-rooms" || opt == "--accounts" ||
+        opt == "--per-address") {
         return true;
     }
     // A module that knows the option answers true for any value; the server
@@ -148,9 +149,7 @@ int main(int argc, char** argv) {
             Server::Limits limits = server.limits();
             if (value.empty() || value.size() > 6 ||
                 value.find_first_not_of("0123456789") != std::string::npos) {
-                std::fprintf(stderr, "kovi-server: --per-address \"%s\" is not a count\n",
-                             value.c_str());
-                return 64;
+                return badCommandLine("--per-address \"" + value + "\" is not a count");
             }
             limits.perAddress = std::stoul(value);
             server.setLimits(limits);
