@@ -15,6 +15,7 @@
 #include <rapidjson/document.h>
 
 #include "AccountDatabase.h"
+#include "engine/JsonInput.h"
 #include "engine/Log.h"
 
 namespace kovi::server {
@@ -491,9 +492,12 @@ bool AccountStore::importJson(const std::string& path, std::vector<Account>& out
     ss << in.rdbuf();
     const std::string text = ss.str();
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("accounts") ||
-        !doc["accounts"].IsArray()) {
+    std::string why;
+    if (!eng::parseJson(doc, text, &why)) {
+        *error = path + ": not an accounts file: " + why;
+        return false;
+    }
+    if (!doc.IsObject() || !doc.HasMember("accounts") || !doc["accounts"].IsArray()) {
         *error = path + ": not an accounts file ({\"accounts\": [...]})";
         return false;
     }
