@@ -199,6 +199,8 @@ TEST(AccountFile, OwnerOnlyWhateverLiesBesideIt) {
         {"FILE a link", [&](auto& f, auto& v) { link(v, f); }, false},
         {"FILE-wal a link", [&](auto& f, auto& v) { link(v, f + "-wal"); }, false},
         {"FILE-journal a link", [&](auto& f, auto& v) { link(v, f + "-journal"); }, false},
+        {"FILE-wal a hard link",
+         [](auto& f, auto& v) { ASSERT_EQ(::link(v.c_str(), (f + "-wal").c_str()), 0); }, false},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;

@@ -41,6 +41,8 @@ private:
     bool onUserService(Connection& c, uint16_t sub, std::span<const uint8_t> body);
     void acceptLogon(Connection& c, const Account& a);
     void refuseLogon(Connection& c, const char* text);
+    void logRequest(const Connection& c, const char* what, uint32_t userId,
+                    const std::string& result);
 
     AccountStore& accounts_;
     RoomDirectory& rooms_;

@@ -45,6 +45,9 @@ public:
     // Numbers of the last change made and of the last one on disk.
     virtual uint64_t lastChange() const = 0;
     virtual uint64_t lastDurable() const = 0;
+    // The newest change not yet on disk that the calling thread has read or
+    // made since it last asked (0: none); its note is cleared.
+    virtual uint64_t takeSeen() const { return 0; }
 };
 
 class Connection {

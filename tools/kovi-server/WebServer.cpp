@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include <httplib.h>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr const char* kTag = "web";
 constexpr const char* kPath = "/WS/PhoneRank.ashx";
+// Within the client's request timeout.
+constexpr std::chrono::seconds kDurableWait{3};
 
 // Decimal digits only, 1 to 9 of them (no sign, no blanks): what the client
 // prints with "%d" for an id or a page.
@@ -168,11 +171,18 @@ int WebModule::start(AccountStore& accounts, const std::string& host, uint16_t p
     http.set_read_timeout(5);
     http.set_payload_max_length(4096);
     http.Get(kPath, [&accounts](const httplib::Request& req, httplib::Response& res) {
-        const WebAnswer a =
-            answerPhoneRank(accounts, [&req](const char* key) -> const std::string* {
-                const auto it = req.params.find(key);
-                return it == req.params.end() ? nullptr : &it->second;
-            });
+        accounts.takeSeen();
+        WebAnswer a = answerPhoneRank(accounts, [&req](const char* key) -> const std::string* {
+            const auto it = req.params.find(key);
+            return it == req.params.end() ? nullptr : &it->second;
+        });
+        // Gold or prizes not yet on disk could still be lost: not shown until kept.
+        if (!accounts.waitSeenDurable(kDurableWait)) {
+            eng::logPrint(eng::LogLevel::Warn, kTag,
+                          "answer withheld: the accounts it reads are "
+                          "not on disk yet");
+            a = {503, "the accounts are being written; try again\n"};
+        }
         res.status = a.status;
         res.set_content(a.body, a.status == 200 ? "application/json; charset=utf-8"
                                                 : "text/plain; charset=utf-8");
