@@ -34,8 +34,10 @@ namespace {
 using testsupport::RawClient;
 using testsupport::ServerProcess;
 
-// The child's status when the sandbox refuses a mount namespace or a mount.
+// The child's status when the sandbox refuses a mount namespace or a mount,
+// or a change of user.
 constexpr int kNoMount = 125;
+constexpr int kNoUser = 124;
 constexpr int kLostChanges = 74;
 
 // A tmpfs at `dir` seen only by the child (and through /proc/PID/root).
@@ -202,8 +204,10 @@ TEST(StorageFailure, AFullDiskHoldsAnswersAndLogLinesAndShutdownCountsWhatIsLost
 }
 
 // Past RLIMIT_FSIZE a write fails with EFBIG (and would raise SIGXFSZ): the
-// server stays up, logs why, and exits 74 with the changes it could not write.
-TEST(StorageFailure, AFileSizeLimitIsReportedNotFatal) {
+// server stays up and logs why. Runs where no mount is allowed, so it also
+// holds the rules of a disk that refuses: a second try of the held sign-in
+// and a deposit wait too, and the exit counts both as lost.
+TEST(StorageFailure, AFileSizeLimitIsReportedNotFatalAndHoldsWhatItCannotWrite) {
     testsupport::TempDir dir;
     ServerProcess server;
     server.keepLog();
@@ -212,27 +216,43 @@ TEST(StorageFailure, AFileSizeLimitIsReportedNotFatal) {
         return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : 126;
     });
     ASSERT_TRUE(server.start({"--accounts", dir / "accounts.db"})) << server.log();
+    const int port = server.lobbyPort();
     // New visitors until one is not answered because its account cannot be
     // written (each waits for its answer or for the log to say why not).
-    int signedIn = 0;
-    bool refused = false;
-    for (bool answered = true; answered && !refused && signedIn < 1000;) {
-        Pending visitor(server.lobbyPort());
-        visitor.signIn("v" + std::to_string(signedIn));
-        answered = false;
-        for (int polls = 0; polls < 400 && !answered && !refused; ++polls) {
-            answered = visitor.outcome(50).has_value();
-            refused = server.log().find("File too large") != std::string::npos;
+    std::optional<uint32_t> first;
+    std::string held;
+    for (int i = 0; i < 1000 && held.empty(); ++i) {
+        const std::string machine = "v" + std::to_string(i);
+        Pending visitor(port);
+        visitor.signIn(machine);
+        bool answered = false;
+        for (int polls = 0; polls < 400 && !answered && held.empty(); ++polls) {
+            const auto user = visitor.outcome(50);
+            answered = user.has_value();
+            first = first ? first : user;
+            if (server.log().find("File too large") != std::string::npos) {
+                held = machine;
+            }
         }
-        signedIn += answered;
+        ASSERT_TRUE(answered || !held.empty()) << server.log();
     }
-    EXPECT_GT(signedIn, 0);
-    ASSERT_TRUE(refused) << server.log();
+    ASSERT_TRUE(first) << server.log();
+    ASSERT_FALSE(held.empty()) << server.log();
+
+    const size_t mark = server.log().size();
+    Pending again(port), deposit(port);
+    again.signIn(held);
+    deposit.deposit(*first, 10);
+    ASSERT_TRUE(server.waitForLog("(try 2", mark)) << server.log();
+    EXPECT_FALSE(again.answered()) << "accepted on an account that is only in memory";
+    EXPECT_FALSE(deposit.answered());
     const int status = server.stop(SIGTERM);
     EXPECT_TRUE(exitedWith(status, kLostChanges)) << "status " << status << "\n" << server.log();
-    EXPECT_NE(server.log().find("changes lost at shutdown: 1 (not on disk: 1 accounts"),
-              std::string::npos)
-        << server.log();
+    const std::string log = server.log();
+    EXPECT_NE(log.find("changes lost at shutdown: 2 (not on disk: 2 accounts"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(": done"), std::string::npos) << log;
+    EXPECT_EQ(log.find("accepted", mark), std::string::npos) << log;
 }
 
 // What the start says when the disk cannot take the file: the system's own
@@ -283,7 +303,7 @@ TEST(StorageFailure, AStartOnAFileOrFolderItCannotWriteSaysWhy) {
             }
             if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
                              ::setuid(kNobody) != 0)) {
-                return 126;
+                return kNoUser;
             }
             return 0;
         });
@@ -292,7 +312,7 @@ TEST(StorageFailure, AStartOnAFileOrFolderItCannotWriteSaysWhy) {
         if (exitedWith(status, kNoMount)) {
             GTEST_SKIP() << "no mount namespace or tmpfs here (a container may refuse them)";
         }
-        if (exitedWith(status, 127)) {
+        if (exitedWith(status, kNoUser) || exitedWith(status, 127)) {
             GTEST_SKIP() << "the program cannot be run as user " << kNobody << " from here";
         }
         EXPECT_TRUE(exitedWith(status, 66)) << status << "\n" << server.log();
