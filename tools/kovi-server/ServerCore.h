@@ -11,8 +11,8 @@
 // loopback the peer's side too) and would cost the loop a third of a sign-in.
 // What the services send in one loop turn goes out together at its end, one
 // write per connection. With a ChangeJournal, what a packet's handler or a
-// tick sends after making a change waits until that change is on disk (and
-// what follows it on that connection waits behind it).
+// tick sends after making a change, or after reading one, waits until that
+// change is on disk (and what follows it on that connection waits behind it).
 #include <netinet/in.h>
 
 #include <atomic>

@@ -179,8 +179,7 @@ int WebModule::start(AccountStore& accounts, const std::string& host, uint16_t p
         // Gold or prizes not yet on disk could still be lost: not shown until kept.
         if (!accounts.waitSeenDurable(kDurableWait)) {
             eng::logPrint(eng::LogLevel::Warn, kTag,
-                          "answer withheld: the accounts it reads are "
-                          "not on disk yet");
+                          "answer withheld: its accounts are not on disk");
             a = {503, "the accounts are being written; try again\n"};
         }
         res.status = a.status;
