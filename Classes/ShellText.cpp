@@ -121,9 +121,17 @@ eng::Animate* stripAnimation(eng::Sprite* strip, int bands) {
     return eng::Animate::create(eng::Animation::createWithRects(path, rects, 0.1f));
 }
 
+namespace {
+constexpr const char* kTransportWait = "whenTransportFree";
+}  // namespace
+
 void whenTransportFree(eng::Node* owner, std::function<void()> then) {
     owner->pollUntil([] { return NetEngine::getInstance()->IsConnectionResourceAvailable(); },
-                     std::move(then), "whenTransportFree");
+                     std::move(then), kTransportWait);
+}
+
+void cancelTransportWait(eng::Node* owner) {
+    owner->unschedule(kTransportWait);
 }
 
 }  // namespace shell

@@ -71,7 +71,9 @@ eng::LayerColor* busyLayer(int spinnerZ = 0, eng::Color4B color = {0, 0, 0, 180}
 // the bands divide the whole picture, whatever part the strip shows now.
 eng::Animate* stripAnimation(eng::Sprite* strip, int bands);
 // Runs `then` on the main thread once the transport holds no connection,
-// testing now and then once per frame; `owner`'s going cancels the wait.
+// testing now and then once per frame; `owner`'s going cancels the wait, and
+// so does cancelTransportWait. A second wait while one stands is dropped.
 void whenTransportFree(eng::Node* owner, std::function<void()> then);
+void cancelTransportWait(eng::Node* owner);
 
 }  // namespace shell

@@ -45,8 +45,9 @@ const char* kUsage =
     "                        [SECONDS], wait-tag T1/T2 [SECONDS], wait SECONDS, tap X Y,\n"
     "                        tap-tag T1/T2, key back, type TEXT, shot FILE.png, quit);\n"
     "                        a bad script exits with 2, a failed step with 3\n"
-    "  --award-shop          the login scene's start leads to the award shop instead\n"
-    "                        of the lobby hall (no screen opens the award group)\n"
+    "  --award-shop          every way into the lobby hall leads to the award shop\n"
+    "                        instead: the login scene's start and the visitor and\n"
+    "                        account sign-ins (no screen opens the award group)\n"
     "  --help                this text\n";
 
 struct ClientOptions {

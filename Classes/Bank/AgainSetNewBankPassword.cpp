@@ -160,7 +160,8 @@ void AgainSetNewBankPassword::onUserServiceCallback(CMD_GP_UserServiceRsp answer
         frame_->removeChildByTag(kTagCheckSpinner);
         if (answer.kind == USER_SERVICE_OPERATE_SUCCESS) {
             const bool openBank = SingleClass::singleClass()->openBankAfterNewPassword == 1;
-            createPromptLayer(message.c_str(), openBank ? kVerify : kClose);
+            createPromptLayer(bank::shownMessage(message, bank::kPasswordSetKey).c_str(),
+                              openBank ? kVerify : kClose);
             // An account's bank password is never kept on the device, and its
             // sign-in digest is not this one.
             if (!eng::SettingsStore::instance().getBool("UserOrVisitorSinin")) {
@@ -172,8 +173,8 @@ void AgainSetNewBankPassword::onUserServiceCallback(CMD_GP_UserServiceRsp answer
             eng::logPrint(eng::LogLevel::Warn, "AgainSetNewBankPassword",
                           "answer of kind %d to the password change", answer.kind);
         }
-        createPromptLayer(answer.kind == USER_SERVICE_OPERATE_FAILURE ? message.c_str() : "",
-                          kDismiss);
+        const std::string refusal = answer.kind == USER_SERVICE_OPERATE_FAILURE ? message : "";
+        createPromptLayer(bank::shownMessage(refusal, bank::kPasswordNotSetKey).c_str(), kDismiss);
         return;
     }
     if (answer.kind == USER_SERVICE_INSURE_INFO) {
@@ -191,7 +192,8 @@ void AgainSetNewBankPassword::onUserServiceCallback(CMD_GP_UserServiceRsp answer
         return;
     }
     endVerification();
-    createPromptLayer(answer.kind == USER_SERVICE_INSURE_FAILURE ? message.c_str() : "", kClose);
+    const std::string refusal = answer.kind == USER_SERVICE_INSURE_FAILURE ? message : "";
+    createPromptLayer(bank::shownMessage(refusal, bank::kCheckNoMessageKey).c_str(), kClose);
 }
 
 void AgainSetNewBankPassword::onDisconnectedCallback(ENUM_DISC_REASON reason) {

@@ -161,7 +161,7 @@ void AmendBankPassword::onUserServiceCallback(CMD_GP_UserServiceRsp answer) {
     shell::setAllInput(true);
     const std::string message = answer.text(kMessageOffset, kMessageUnits);
     if (answer.kind == USER_SERVICE_OPERATE_SUCCESS) {
-        createPromptLayer(message.c_str());
+        createPromptLayer(bank::shownMessage(message, bank::kPasswordChangedKey).c_str());
         // A visitor's one digest is the sign-in and the bank password; an
         // account's bank password is never kept on the device.
         if (!eng::SettingsStore::instance().getBool("UserOrVisitorSinin")) {
@@ -173,7 +173,8 @@ void AmendBankPassword::onUserServiceCallback(CMD_GP_UserServiceRsp answer) {
             eng::logPrint(eng::LogLevel::Warn, "AmendBankPassword",
                           "answer of kind %d to the bank password change", answer.kind);
         }
-        createPromptLayer(answer.kind == USER_SERVICE_OPERATE_FAILURE ? message.c_str() : "");
+        const std::string refusal = answer.kind == USER_SERVICE_OPERATE_FAILURE ? message : "";
+        createPromptLayer(bank::shownMessage(refusal, bank::kPasswordNotChangedKey).c_str());
         passwordChanged_ = false;
     }
     newPassword_.clear();

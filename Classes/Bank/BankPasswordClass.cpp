@@ -78,6 +78,11 @@ void BankPasswordClass::passwordInputInit() {
 }
 
 void BankPasswordClass::confirmBtn() {
+    // One request at a time: a second press would queue behind the first's
+    // wait for the transport and lose its ending.
+    if (busy()) {
+        return;
+    }
     shell::setAllInput(false);
     frame_->removeChildByTag(kTagSpinner);
     bank::addSpinner(frame_, {120, 120}, 100, kTagSpinner);
@@ -91,6 +96,7 @@ void BankPasswordClass::confirmBtn() {
     }
     // The connection of the last request may still be finishing: tested
     // once per frame, the frame goes on meanwhile.
+    step_ = Step::Sending;
     shell::whenTransportFree(
         this, [this, userId] { bankPasswordSeverVerification(typed_.c_str(), userId); });
 }
@@ -99,29 +105,29 @@ void BankPasswordClass::bankPasswordSeverVerification(const char* password, unsi
     CMD_GP_QueryInsureInfo req;
     req.userId = userId;
     req.bankPassword = passwordDigest(password);
-    checking_ = true;
+    step_ = Step::Checking;
     LobbyEngine::getInstance()->registNetEngine(NetEngine::getInstance());
     if (!LobbyEngine::getInstance()->queryUserInsureInfo(req, LobbyAddress::host(),
                                                          LobbyAddress::port())) {
-        checking_ = false;
-        shell::setAllInput(true);
+        endCheck();
         connectFail(bank::stringsText("Disconect").c_str());
-        frame_->removeChildByTag(kTagSpinner);
     }
 }
 
 void BankPasswordClass::endCheck() {
-    checking_ = false;
+    step_ = Step::Idle;
+    shell::cancelTransportWait(this);
     shell::setAllInput(true);
     frame_->removeChildByTag(kTagSpinner);
 }
 
 void BankPasswordClass::onUserSaveServiceCallback(CMD_GP_UserServiceRsp answer) {
-    if (!checking_) {
+    if (step_ != Step::Checking) {
         return;
     }
     endCheck();
     if (answer.kind == USER_SERVICE_INSURE_INFO) {
+        step_ = Step::Opening;
         // Shown until the bank takes this place.
         bank::addSpinner(frame_, {120, 120}, 100, kTagSpinner);
         shell::whenTransportFree(this, [this] {
@@ -138,17 +144,19 @@ void BankPasswordClass::onUserSaveServiceCallback(CMD_GP_UserServiceRsp answer) 
         return;
     }
     if (answer.kind == USER_SERVICE_INSURE_FAILURE) {
-        connectFail(answer.text(kMessageOffset, kMessageUnits).c_str());
+        connectFail(
+            bank::shownMessage(answer.text(kMessageOffset, kMessageUnits), bank::kCheckNoMessageKey)
+                .c_str());
         return;
     }
     eng::logPrint(eng::LogLevel::Warn, "BankPasswordClass", "answer of kind %d to the bank query",
                   answer.kind);
-    connectFail("");
+    connectFail(bank::loginText(bank::kCheckNoMessageKey).c_str());
 }
 
 void BankPasswordClass::onDisconnectedCallback(ENUM_DISC_REASON reason) {
     // A close by the server matters only while the check waits for its answer.
-    if (reason == DISC_REASON_SERVER_CLOSED && !checking_) {
+    if ((reason == DISC_REASON_SERVER_CLOSED && !checking()) || step_ == Step::Opening) {
         return;
     }
     endCheck();

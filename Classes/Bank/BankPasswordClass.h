@@ -41,9 +41,14 @@ public:
     void removeDialog(eng::Node* prompt);
 
     eng::EditBox* passwordBox() const { return box_; }
-    bool checking() const { return checking_; }
+    bool checking() const { return step_ == Step::Checking; }
+    // From an OK that passed the form checks until the request ends or the
+    // bank takes the gate's place; OK does nothing meanwhile.
+    bool busy() const { return step_ != Step::Idle; }
 
 private:
+    enum class Step { Idle, Sending, Checking, Opening };
+
     void passwordInputInit();
     void endCheck();
 
@@ -52,6 +57,6 @@ private:
     float w_ = 0;
     float h_ = 0;
     eng::EditBox* box_ = nullptr;
-    bool checking_ = false;  // the bank query is out
+    Step step_ = Step::Idle;
     CallbackGuard guard_;
 };

@@ -94,8 +94,8 @@ std::string rewardText(const std::string& key) {
         .valueForKey(key);
 }
 
-std::string shownMessage(const std::string& message) {
-    return message.empty() ? loginText(kNoMessageKey) : message;
+std::string shownMessage(const std::string& message, const char* fallbackKey) {
+    return message.empty() ? loginText(fallbackKey ? fallbackKey : kNoMessageKey) : message;
 }
 
 eng::Sprite* promptBox(const std::string& text, const PromptPlace& place,

@@ -45,11 +45,18 @@ std::string loginText(const std::string& key);
 std::string stringsText(const std::string& key);
 std::string rewardText(const std::string& key);
 // The text to show for a message that may be missing: the message, or the
-// bank's own text that the request has ended.
-std::string shownMessage(const std::string& message);
-// Keys of "fonts/loginStr.xml" the bank adds: the fallback above, and the
-// prompt after a connection lost while a gift was out.
+// text of `fallbackKey` of "fonts/loginStr.xml" (by default the bank's own
+// text that the request has ended and the balances want a refresh).
+std::string shownMessage(const std::string& message, const char* fallbackKey = nullptr);
+// Keys of "fonts/loginStr.xml" the bank adds: the fallbacks of the bank
+// dialog and of the password dialogs, which show no balances, and the prompt
+// after a connection lost while a gift was out.
 inline constexpr const char* kNoMessageKey = "bankNoMessage";
+inline constexpr const char* kCheckNoMessageKey = "bankCheckNoMessage";
+inline constexpr const char* kPasswordSetKey = "bankPasswordSet";
+inline constexpr const char* kPasswordNotSetKey = "bankPasswordNotSet";
+inline constexpr const char* kPasswordChangedKey = "bankPasswordChanged";
+inline constexpr const char* kPasswordNotChangedKey = "bankPasswordNotChanged";
 inline constexpr const char* kGiftUnknownKey = "giftOutcomeUnknown";
 
 // "loginPage/dialogBox.png" with `text` (shownMessage of it) in a box of

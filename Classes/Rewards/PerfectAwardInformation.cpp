@@ -1,5 +1,7 @@
 #include "Rewards/PerfectAwardInformation.h"
 
+#include <algorithm>
+
 #include "LobbyAddress.h"
 #include "LobbyEngine.h"
 #include "LobbyLayout.h"
@@ -58,6 +60,14 @@ size_t units16(const std::string& s) {
 template <size_t N>
 void fill(UINT16_STRING<N>& field, const std::string& text) {
     field = UINT16_STRING<N>::fromUtf8(text);
+}
+
+// A checked entry may fill its field to the last unit.
+template <size_t N>
+void fillWhole(UINT16_STRING<N>& field, const std::string& text) {
+    uint16_t units[N + 1] = {};
+    kovi::utf8ToUtf16(text, units, N);
+    std::copy(units, units + N, field.data);
 }
 
 }  // namespace
@@ -122,14 +132,16 @@ void PerfectAwardInformation::onEnter() {
          rewards::rewardText("RealName"),
          rewards::rewardText("editBoxInformation2"),
          {125, 25},
-         static_cast<int>(kRealNameUnits),
+         kRealNameCharacters,
          false,
          &realNameBox},
+        // No limit: a box that dropped what is typed past it would send a cut
+        // address; one too long for its field is refused by the checks.
         {11 * h / 24,
          rewards::rewardText("Address"),
          rewards::rewardText("editBoxInformation3"),
          {125, 25},
-         static_cast<int>(kAddressUnits),
+         0,
          false,
          &addressBox},
         {8 * h / 24 - 5,
@@ -226,12 +238,18 @@ std::string PerfectAwardInformation::checkEntries(const std::string& mobile,
     if (mobile[0] != '1' || (mobile[1] != '3' && mobile[1] != '5' && mobile[1] != '8')) {
         return "promptMobilephone_1";
     }
-    // Longer than its field: refused rather than cut and reported saved.
-    if (!onlyLetters(realName, false) || units16(realName) > kRealNameUnits) {
+    if (!onlyLetters(realName, false)) {
         return "promptRealName";
     }
-    if (!onlyLetters(address, true) || units16(address) > kAddressUnits) {
+    // Longer than its field: refused rather than cut and reported saved.
+    if (units16(realName) > kRealNameUnits) {
+        return "promptRealNameLength";
+    }
+    if (!onlyLetters(address, true)) {
         return "promptAddress";
+    }
+    if (units16(address) > kAddressUnits) {
+        return "promptAddressLength";
     }
     if (!allDigits(qq) || qq.size() > 10) {
         return "promptQQ_1";
@@ -264,12 +282,12 @@ void PerfectAwardInformation::PerfectInformation(const std::string& mobile,
     lobby->getNickName(form.nickName.data);
     fill(form.text3, "aaaaaaaaaaa");
     fill(form.text2, "aaaaaaa");
-    fill(form.realName, realName);
+    fillWhole(form.realName, realName);
     fill(form.text6, "12345624523");
     fill(form.mobile, mobile);
     fill(form.qq, qq);
     fill(form.text5, "aaaaaaaaaa");
-    fill(form.address, address);
+    fillWhole(form.address, address);
     if (!lobby->modifyIndividual(form, LobbyAddress::host(), LobbyAddress::port())) {
         connectFail();
     }

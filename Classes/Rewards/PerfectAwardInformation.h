@@ -21,9 +21,11 @@ public:
     // A request's wait under the protect layer.
     static constexpr float kTimeout = 35;
     static constexpr const char* kTimeoutKey = "requestTimeout";
-    // What the record's fields hold before their zero unit.
-    static constexpr size_t kRealNameUnits = 15;
-    static constexpr size_t kAddressUnits = 127;
+    // The room of the record's fields in UTF-16 units; a text that fills its
+    // field has no zero unit after it, since the server reads the field whole.
+    static constexpr size_t kRealNameUnits = 16;
+    static constexpr size_t kAddressUnits = 128;
+    static constexpr int kRealNameCharacters = 16;  // the box's limit
 
     static PerfectAwardInformation* create();
     PerfectAwardInformation();

@@ -598,8 +598,16 @@ struct DesktopBackend::Impl {
         if (outside(cornerVertices(c))) {
             return;  // without looking the text up
         }
-        if (SDL_Texture* texture = textQuad(c, v)) {
+        desktop::TextImage* image = nullptr;
+        if (SDL_Texture* texture = textQuad(c, v, &image)) {
             appendQuad(texture, v);
+            // Colour glyphs keep their own colours over the tinted text.
+            if (image->colour) {
+                for (SDL_Vertex& p : v) {
+                    p.color = {255, 255, 255, p.color.a};
+                }
+                appendQuad(image->colour.get(), v);
+            }
         }
     }
 
@@ -614,11 +622,15 @@ struct DesktopBackend::Impl {
     }
 
     // The vertices of a text command and its texture; null: nothing to draw.
-    SDL_Texture* textQuad(const DrawCommand& c, SDL_Vertex (&v)[4]) {
+    SDL_Texture* textQuad(const DrawCommand& c, SDL_Vertex (&v)[4],
+                          desktop::TextImage** drawn = nullptr) {
         const float scale = textScale();
         desktop::TextImage* image = text.get(renderer.get(), c.text, c.style, scale);
         if (!image || !image->texture) {
             return nullptr;
+        }
+        if (drawn) {
+            *drawn = image;
         }
         // The text's own size in design points, placed in the label's area by
         // its alignment; what overflows a given area is cut off.

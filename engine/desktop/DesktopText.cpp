@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "EmojiText.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -47,18 +48,15 @@ int wrappedAlign(HAlign a) {
     return TTF_WRAPPED_ALIGN_LEFT;
 }
 
-}  // namespace
-
-std::optional<FontFace> findCjkFont() {
-    // A private configuration, freed when done: the lookup runs once per process.
+// The face fontconfig matches to `query`, when `accept` takes the match:
+// fontconfig always offers something. A private configuration, freed when
+// done: each lookup runs once per process.
+std::optional<FontFace> matchFont(const char* query, bool (*accept)(FcPattern* match)) {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) {
         return std::nullopt;
     }
-    // Ask for the packaged CJK font by name, but accept any face that covers
-    // Chinese: fontconfig ranks language coverage above the family name.
-    FcPattern* pattern =
-        FcNameParse(reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei:lang=zh-cn"));
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(query));
     if (!pattern) {
         FcConfigDestroy(config);
         return std::nullopt;
@@ -75,17 +73,34 @@ std::optional<FontFace> findCjkFont() {
     std::optional<FontFace> face;
     FcChar8* file = nullptr;
     int index = 0;
-    FcLangSet* langs = nullptr;
-    const bool covers =
-        FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
-        FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) != FcLangDifferentLang;
-    if (covers && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    if (accept(match) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         face = FontFace{reinterpret_cast<const char*>(file), index};
     }
     FcPatternDestroy(match);
     FcConfigDestroy(config);
     return face;
+}
+
+}  // namespace
+
+std::optional<FontFace> findCjkFont() {
+    // Ask for the packaged CJK font by name, but accept any face that covers
+    // Chinese: fontconfig ranks language coverage above the family name.
+    return matchFont("WenQuanYi Micro Hei:lang=zh-cn", [](FcPattern* match) {
+        FcLangSet* langs = nullptr;
+        return FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+               FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) !=
+                   FcLangDifferentLang;
+    });
+}
+
+std::optional<FontFace> findEmojiFont() {
+    // Only a colour font will do.
+    return matchFont("Noto Color Emoji:color=true", [](FcPattern* match) {
+        FcBool colour = FcFalse;
+        return FcPatternGetBool(match, FC_COLOR, 0, &colour) == FcResultMatch && colour == FcTrue;
+    });
 }
 
 std::unique_ptr<MappedFile> MappedFile::open(const std::string& path) {
@@ -157,6 +172,21 @@ const FontFace& FontLibrary::resolve(const std::string& name) {
     return *resolved_.emplace(name, &intern(face)).first->second;
 }
 
+TTF_Font* FontLibrary::emoji() {
+    if (!emoji_) {
+        emoji_ = findEmojiFont();
+        if (emoji_) {
+            logPrint(LogLevel::Info, kTag, "emoji font: %s", emoji_->path.c_str());
+        } else {
+            logPrint(LogLevel::Warn, kTag,
+                     "no colour emoji font found through fontconfig (install "
+                     "fonts-noto-color-emoji); emoji will show as boxes");
+            emoji_ = FontFace{};
+        }
+    }
+    return font(*emoji_, kEmojiPixels);
+}
+
 TTF_Font* FontLibrary::font(const FontFace& face, int pixelSize) {
     if (face.path.empty()) {
         return nullptr;
@@ -212,9 +242,20 @@ TextImage* TextCache::get(SDL_Renderer* renderer, const std::string& text, const
         image.height = TTF_FontHeight(font);
     } else {
         TTF_SetFontWrappedAlign(font, wrappedAlign(style.hAlign));
-        // White, so the draw command's colour tints it like any picture.
-        sdl::Surface surface(TTF_RenderUTF8_Blended_Wrapped(
-            font, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap)));
+        // White, so the draw command's colour tints it like any picture;
+        // characters the font lacks come from the emoji font, in their colours.
+        sdl::Surface surface;
+        sdl::Surface colour;
+        TTF_Font* emoji = lacksGlyphs(font, text) ? fonts_.emoji() : nullptr;
+        if (emoji) {
+            if (auto layered = renderLayered(font, emoji, text, wrap, style.hAlign)) {
+                surface = std::move(layered->glyphs);
+                colour = std::move(layered->colour);
+            }
+        } else {
+            surface.reset(TTF_RenderUTF8_Blended_Wrapped(
+                font, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap)));
+        }
         if (!surface) {
             logPrint(LogLevel::Warn, kTag, "cannot render text (%zu bytes): %s", text.size(),
                      TTF_GetError());
@@ -224,8 +265,14 @@ TextImage* TextCache::get(SDL_Renderer* renderer, const std::string& text, const
         image.height = surface->h;
         if (renderer) {
             image.texture.reset(SDL_CreateTextureFromSurface(renderer, surface.get()));
-            if (image.texture) {
+            if (colour) {
+                image.colour.reset(SDL_CreateTextureFromSurface(renderer, colour.get()));
+            }
+            if (image.texture && (image.colour || !colour)) {
                 SDL_SetTextureBlendMode(image.texture.get(), SDL_BLENDMODE_BLEND);
+                if (image.colour) {
+                    SDL_SetTextureBlendMode(image.colour.get(), SDL_BLENDMODE_BLEND);
+                }
             } else {
                 image.failed = true;
                 logPrint(LogLevel::Warn, kTag, "cannot make a texture of text %dx%d: %s",

@@ -29,6 +29,8 @@ struct FontFace {
 
 // The CJK font fontconfig offers, if any.
 std::optional<FontFace> findCjkFont();
+// The colour emoji font fontconfig offers, if any.
+std::optional<FontFace> findEmojiFont();
 
 // A font file's bytes, mapped read-only.
 class MappedFile {
@@ -53,6 +55,9 @@ public:
     const FontFace& resolve(const std::string& name);
     // An open font at `pixelSize`, or null when the face cannot be opened.
     TTF_Font* font(const FontFace& face, int pixelSize);
+    // The colour emoji font for the characters a label's font lacks, or null
+    // when there is none (one log line then).
+    TTF_Font* emoji();
     void clear() {
         fonts_.clear();
         files_.clear();
@@ -63,6 +68,7 @@ private:
     const FontFace& intern(const FontFace& face);
 
     std::optional<FontFace> fallback_;
+    std::optional<FontFace> emoji_;
     std::deque<FontFace> faces_;
     std::unordered_map<std::string, const FontFace*> resolved_;
     std::unordered_map<std::string, std::unique_ptr<MappedFile>> files_;
@@ -72,6 +78,7 @@ private:
 
 struct TextImage {
     sdl::Texture texture;  // null until drawn, or when the text is empty
+    sdl::Texture colour;   // colour glyphs (emoji) over it, untinted; mostly null
     int width = 0;         // pixels
     int height = 0;
     uint64_t lastUsed = 0;

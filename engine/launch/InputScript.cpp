@@ -264,6 +264,16 @@ void InputScriptRunner::stop() {
     }
 }
 
+std::string InputScriptRunner::loggedSource(const InputStep& step) {
+    // What is typed into a password box never reaches the log.
+    const EditBox* box = EditBox::getFocused();
+    if (step.kind == InputStep::Kind::Type && box != nullptr &&
+        box->getInputFlag() == EditBox::InputFlag::Password) {
+        return "type (into a password box: the text is not logged)";
+    }
+    return step.source;
+}
+
 void InputScriptRunner::fail(const InputStep& step, const std::string& why) {
     failed_ = true;
     logPrint(LogLevel::Error, kTag, "line %d: %s: %s", step.line, step.source.c_str(), why.c_str());
@@ -313,7 +323,7 @@ void InputScriptRunner::update(float dt) {
     while (!finished()) {
         const InputStep& step = steps_[next_];
         if (!begun_) {
-            logPrint(LogLevel::Info, kTag, "line %d: %s", step.line, step.source.c_str());
+            logPrint(LogLevel::Info, kTag, "line %d: %s", step.line, loggedSource(step).c_str());
             begun_ = true;
             waited_ = 0;
         }

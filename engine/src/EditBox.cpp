@@ -355,15 +355,23 @@ bool EditBox::contains(Vec2 world) const {
     return Rect(0, 0, s.width, s.height).contains(convertToNodeSpace(world));
 }
 
+const std::string& EditBox::shownBase() const {
+    // The box is the editor, as the phone's entry dialog is: while it is
+    // edited it shows the whole text as typed, and the delegate's form of it
+    // (fitted, cut, a money text) only once the editing ends.
+    return isEditing() ? typed_ : text_;
+}
+
 std::string EditBox::shownText() const {
-    if (text_.empty() && composition_.empty())
+    const std::string& base = shownBase();
+    if (base.empty() && composition_.empty())
         return placeholder_;
     std::string shown;
     if (inputFlag_ == InputFlag::Password)
-        for (size_t i = characterCount(text_); i > 0; --i)
+        for (size_t i = characterCount(base); i > 0; --i)
             shown += kBullet;
     else
-        shown = text_;
+        shown = base;
     return shown + composition_;
 }
 
@@ -371,12 +379,13 @@ void EditBox::refresh() {
     if (!label_)
         return;
     Size size = getContentSize();
-    bool empty = text_.empty() && composition_.empty();
+    bool empty = shownBase().empty() && composition_.empty();
     label_->setString(empty ? std::string() : shownText());
     label_->setVisible(!empty);
     placeholderLabel_->setVisible(empty);
     placeholderLabel_->setPosition(kPadding, size.height / 2);
-    // While editing, a text wider than the box scrolls so that its end shows.
+    // While editing, a text wider than the box scrolls so that its end, where
+    // the caret is, shows.
     float room = size.width - 2 * kPadding;
     float width = label_->getContentSize().width;
     float x = kPadding;

@@ -2,6 +2,7 @@
 // checks, the server's acceptance and refusal, a lost connection, a query
 // that cannot start and the wait for a free transport.
 #include "BankFixture.h"
+#include "Protocol/RecordCodec.h"
 
 namespace {
 
@@ -123,6 +124,43 @@ TEST_F(Gate, TheQueryWaitsForAFreeTransportFrameByFrame) {
     EXPECT_FALSE(inputOn());
     releaseTransport();
     ASSERT_TRUE(stepUntil([&] { return bar_->getChildByTag(BankClass::kTag) != nullptr; }));
+}
+
+TEST_F(Gate, APressWhileARequestIsUnderWayDoesNothingAndInputComesBack) {
+    BankPasswordClass* gate = openGate();
+    ASSERT_NE(gate, nullptr);
+    kovitest::ScriptedPeer lobby;
+    LobbyAddress::set("127.0.0.1", lobby.port());
+    gate->passwordBox()->setText(kBankPassword);
+    gate->confirmBtn();
+    ASSERT_TRUE(stepUntil([&] { return gate->checking(); }));
+    ASSERT_TRUE(lobby.accept());
+    ASSERT_TRUE(lobby.expectValidation());
+    ASSERT_TRUE(lobby.recvPacket());
+    // Pressed again while the query is out: nothing more is sent.
+    gate->confirmBtn();
+    EXPECT_TRUE(gate->checking());
+
+    // Accepted, but the transport stays held, so the gate waits to open the
+    // bank with input on; a press of OK then must not take input away.
+    const auto bytes = rec::encode(CMD_GP_UserInsureInfo{});
+    ASSERT_TRUE(lobby.sendPacket(MDM_GP_USER_SERVICE, SUB_GP_USER_INSURE_INFO,
+                                 std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(transportFree());  // the answer waits in the main-thread queue
+    kovitest::ScriptedPeer other;
+    holdTransport(other);
+    ASSERT_TRUE(stepUntil([&] { return !gate->checking(); }));
+    EXPECT_TRUE(gate->busy());
+    EXPECT_TRUE(inputOn());
+    auto* menu = gate->getChildren().front()->getChildByTag(BankPasswordClass::kTagMenu);
+    tapNode(menu->getChildByTag(BankPasswordClass::kTagOk));
+    step(5);
+    EXPECT_TRUE(inputOn());
+    EXPECT_EQ(bar_->getChildByTag(BankClass::kTag), nullptr);
+    releaseTransport();
+    ASSERT_TRUE(stepUntil([&] { return bar_->getChildByTag(BankClass::kTag) != nullptr; }));
+    EXPECT_TRUE(inputOn());
+    EXPECT_EQ(bar_->getChildByTag(BankPasswordClass::kTag), nullptr);
 }
 
 TEST_F(Gate, AQueryThatCannotStartShowsDisconect) {

@@ -1,7 +1,8 @@
 // Every way a request of the bank's password dialogs can end gives input
 // back and removes the busy sign: a refusal without a text (which shows the
-// fallback), an answer of a kind the request does not expect, and a close by
-// the server before any answer. A lobby that says only what the test tells it.
+// dialog's own fallback, never the bank's text about balances), an answer of
+// a kind the request does not expect, and a close by the server before any
+// answer. A lobby that says only what the test tells it.
 #include "BankFixture.h"
 #include "Protocol/RecordCodec.h"
 
@@ -40,10 +41,11 @@ protected:
         ASSERT_TRUE(peer.sendPacket(MDM_GP_USER_SERVICE, static_cast<uint16_t>(e.sub),
                                     std::vector<uint8_t>(bytes.begin(), bytes.end())));
     }
-    // The text a case's prompt must show: the fallback for an answer, the
-    // dialog's lost-connection text for a close.
-    static std::string expected(const Ending& e, const std::string& lost) {
-        return e.sub == 0 ? lost : bank::loginText(bank::kNoMessageKey);
+    // The text a case's prompt must show: the dialog's fallback for an
+    // answer, its lost-connection text for a close.
+    static std::string expected(const Ending& e, const char* fallbackKey, const std::string& lost) {
+        EXPECT_NE(bank::loginText(fallbackKey), bank::loginText(bank::kNoMessageKey));
+        return e.sub == 0 ? lost : bank::loginText(fallbackKey);
     }
     kovitest::ScriptedPeer peer;
 };
@@ -65,7 +67,7 @@ TEST_F(RequestEnds, TheGatesCheck) {
         ASSERT_TRUE(
             settled([&] { return gate->getChildByTag(BankPasswordClass::kTagPrompt) != nullptr; }));
         EXPECT_EQ(promptText(gate->getChildByTag(BankPasswordClass::kTagPrompt)),
-                  expected(e, bank::loginText("isBankConnect")));
+                  expected(e, bank::kCheckNoMessageKey, bank::loginText("isBankConnect")));
         EXPECT_TRUE(inputOn());
         EXPECT_FALSE(gate->checking());
         EXPECT_EQ(frame->getChildByTag(BankPasswordClass::kTagSpinner), nullptr);
@@ -93,7 +95,8 @@ TEST_F(RequestEnds, TheFirstBankPasswordsChange) {
             return dialog->getChildByTag(AgainSetNewBankPassword::kTagPrompt);
         };
         ASSERT_TRUE(settled([&] { return prompt() != nullptr; }));
-        EXPECT_EQ(promptText(prompt()), expected(e, bank::loginText("isBankConnect")));
+        EXPECT_EQ(promptText(prompt()),
+                  expected(e, bank::kPasswordNotSetKey, bank::loginText("isBankConnect")));
         EXPECT_TRUE(inputOn());
         EXPECT_EQ(dialog->getChildByTag(AgainSetNewBankPassword::kTagFrame)
                       ->getChildByTag(AgainSetNewBankPassword::kTagCheckSpinner),
@@ -105,6 +108,14 @@ TEST_F(RequestEnds, TheFirstBankPasswordsChange) {
         EXPECT_EQ(prompt(), nullptr);
         ASSERT_EQ(bar->getChildByTag(BottomFunction::kTagNewBankPassword), dialog);
     }
+    dialog->newPasswordBox()->setText("First123");
+    dialog->confirmationBox()->setText("First123");
+    dialog->onGotoModifyPasswordBtn();
+    end({"success without a text", SUB_GP_OPERATE_SUCCESS});
+    ASSERT_TRUE(settled(
+        [&] { return dialog->getChildByTag(AgainSetNewBankPassword::kTagPrompt) != nullptr; }));
+    EXPECT_EQ(promptText(dialog->getChildByTag(AgainSetNewBankPassword::kTagPrompt)),
+              bank::loginText(bank::kPasswordSetKey));
 }
 
 TEST_F(RequestEnds, TheChangeOfTheBankPassword) {
@@ -117,19 +128,23 @@ TEST_F(RequestEnds, TheChangeOfTheBankPassword) {
     screen->addChild(dialog, 0, AmendBankPassword::kTag);
     step();
     toPeer();
-    for (const Ending& e : endings(SUB_GP_OPERATE_FAILURE, SUB_GP_USER_INSURE_FAILURE)) {
-        SCOPED_TRACE(e.what);
+    const auto prompt = [&]() -> eng::Node* {
+        eng::Node* layer = dialog->getChildByTag(AmendBankPassword::kTagPrompt);
+        return layer && !layer->getChildren().empty() ? layer->getChildren().front() : nullptr;
+    };
+    const auto change = [&] {
         dialog->oldPasswordBox()->setText(kBankPassword);
         dialog->newPasswordBox()->setText("Changed99");
         dialog->confirmationBox()->setText("Changed99");
         dialog->confirmMenuCallBack();
+    };
+    for (const Ending& e : endings(SUB_GP_OPERATE_FAILURE, SUB_GP_USER_INSURE_FAILURE)) {
+        SCOPED_TRACE(e.what);
+        change();
         end(e);
-        const auto prompt = [&]() -> eng::Node* {
-            eng::Node* layer = dialog->getChildByTag(AmendBankPassword::kTagPrompt);
-            return layer && !layer->getChildren().empty() ? layer->getChildren().front() : nullptr;
-        };
         ASSERT_TRUE(settled([&] { return prompt() != nullptr; }));
-        EXPECT_EQ(promptText(prompt()), expected(e, bank::stringsText("Disconect")));
+        EXPECT_EQ(promptText(prompt()),
+                  expected(e, bank::kPasswordNotChangedKey, bank::stringsText("Disconect")));
         EXPECT_TRUE(inputOn());
         EXPECT_EQ(dialog->getChildByTag(AmendBankPassword::kTagProtect), nullptr);
         EXPECT_FALSE(dialog->passwordChanged());
@@ -137,6 +152,12 @@ TEST_F(RequestEnds, TheChangeOfTheBankPassword) {
         step();
         ASSERT_EQ(screen->getChildByTag(AmendBankPassword::kTag), dialog);
     }
+    // A change confirmed without a text says so in the dialog's own words.
+    change();
+    end({"success without a text", SUB_GP_OPERATE_SUCCESS});
+    ASSERT_TRUE(settled([&] { return prompt() != nullptr; }));
+    EXPECT_EQ(promptText(prompt()), bank::loginText(bank::kPasswordChangedKey));
+    EXPECT_TRUE(dialog->passwordChanged());
 }
 
 }  // namespace

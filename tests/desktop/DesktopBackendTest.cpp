@@ -564,6 +564,60 @@ TEST_F(DesktopTest, CjkTextShowsAndAMissingFontFallsBackWithOneLogLine) {
     EXPECT_EQ(log.count("no-such-font.ttf"), 1);
 }
 
+// Pixels of the grinning face's yellow, which no tint of white text gives.
+int yellowPixels(const Picture& p) {
+    int n = 0;
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) {
+            const Rgb c = p.at(x, y);
+            n += c.r > 200 && c.g > 160 && c.b < 110;
+        }
+    }
+    return n;
+}
+
+TEST_F(DesktopTest, AnEmojiNicknameIsDrawnWithItsColourGlyphWhateverTheLabelsTint) {
+    auto& b = open(800, 480);
+    const std::string grin = "\xF0\x9F\x98\x80";
+    eng::TextStyle style;
+    style.fontSize = 16;
+    const Size plain = b.measureText("Zoe", style);
+    const Size nick = b.measureText("Zoe" + grin, style);
+    // The emoji takes about a square of the line, and the line keeps its height.
+    EXPECT_GT(nick.width - plain.width, plain.height * 0.6f);
+    EXPECT_LT(nick.width - plain.width, plain.height * 1.4f);
+    EXPECT_NEAR(nick.height, plain.height, 0.5f);
+    // Sequences are shaped into one glyph: a family (joined by U+200D, which
+    // the text font has) and a flag take one emoji's room.
+    const float one = b.measureText(grin, style).width;
+    for (const char* sequence : {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
+                                 "\xF0\x9F\x91\xA7",
+                                 "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"}) {
+        EXPECT_NEAR(b.measureText(sequence, style).width, one, one * 0.2f) << sequence;
+    }
+
+    for (const Color4B tint : {Color4B{255, 255, 255, 255}, Color4B{78, 98, 124, 255}}) {
+        SCOPED_TRACE(int(tint.r));
+        DrawCommand c = label("Zoe" + grin, style, {50, 100, nick.width, nick.height});
+        c.color = tint;
+        Picture p = shot({c});
+        ASSERT_TRUE(p.ok());
+        // Drawn at 2 pixels a point: the face lies right of the name.
+        const int faceX = static_cast<int>(2 * (50 + plain.width + (nick.width - plain.width) / 2));
+        const int faceY = static_cast<int>(480 - 2 * (100 + nick.height / 2));
+        EXPECT_GT(yellowPixels(p), 60);
+        EXPECT_TRUE(near(p.at(faceX, faceY), {253, 224, 48}, 40)) << p.at(faceX, faceY);
+    }
+    // Without such characters nothing changes: no yellow from the name alone.
+    Picture p = shot({label("Zoe", style, {50, 100, plain.width, plain.height})});
+    EXPECT_EQ(yellowPixels(p), 0);
+
+    // In a wrapping area the emoji wrap with the words.
+    style.area = Size(nick.width, 0);
+    const Size wrapped = b.measureText("Zoe" + grin + " Zoe" + grin, style);
+    EXPECT_NEAR(wrapped.height, 2 * plain.height, plain.height * 0.5f);
+}
+
 TEST_F(DesktopTest, StillFrameIsDrawnOnceAndStillScreenshots) {
     auto& b = open(400, 240);
     const DrawList list{filled({0, 0, 100, 100}, {255, 0, 0, 255})};

@@ -2,6 +2,7 @@
 // scene through the backend's input, as the mouse and keyboard arrive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,38 @@ TEST_F(InputScriptRun, TypeGoesToTheFocusedBox) {
     session_.step(3);
     EXPECT_EQ(box->getText(), "héllo wörld");
     EXPECT_EQ(runner->exitStatus(), 0);
+}
+
+TEST_F(InputScriptRun, TextTypedIntoAPasswordBoxStaysOutOfTheLog) {
+    std::vector<std::string> lines;
+    eng::setLogSink([&](eng::LogLevel, const std::string& tag, const std::string& text) {
+        if (tag == "input") {
+            lines.push_back(text);
+        }
+    });
+    auto* name = eng::EditBox::create({100, 20}, nullptr);
+    auto* password = eng::EditBox::create({100, 20}, nullptr);
+    password->setInputFlag(eng::EditBox::InputFlag::Password);
+    const eng::RefPtr<eng::EditBox> keepName(name), keepPassword(password);
+    name->setPosition(200, 200);
+    password->setPosition(200, 150);
+    screen_->addChild(name);
+    screen_->addChild(password);
+    session_.step();
+    name->beginEditing();
+    auto runner = start("type Zoe\ntap 200 150\ntype Secret123\nquit\n");
+    session_.step(6);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(name->getText(), "Zoe");
+    EXPECT_EQ(password->getText(), "Secret123");
+    const auto logged = [&](const std::string& part) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(logged("line 1: type Zoe"), 1);
+    EXPECT_EQ(logged("line 3: type"), 1);  // the step is still logged
+    EXPECT_EQ(logged("Secret123"), 0);
 }
 
 // Each failure ends the run at once with status 3 and one line naming the step.

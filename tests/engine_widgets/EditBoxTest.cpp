@@ -104,7 +104,7 @@ TEST_F(EditBoxTest, PasswordShowsBulletsAndKeepsTheText) {
     EXPECT_FALSE(session_.backend.drewText("pin"));
 }
 
-TEST_F(EditBoxTest, DelegateMayShowAFormattedTextWhileThePlayerTypesOn) {
+TEST_F(EditBoxTest, DelegateMayShowAFormattedTextOnceTheEditingEnds) {
     recorder_.onChanged = [](eng::EditBox* box, const std::string& text) {
         box->setText("<" + text + ">");
     };
@@ -113,6 +113,14 @@ TEST_F(EditBoxTest, DelegateMayShowAFormattedTextWhileThePlayerTypesOn) {
     type("2");
     EXPECT_EQ(box_->getText(), "<12>");
     EXPECT_EQ(recorder_.events, (Events{"begin", "changed:1", "changed:12"}));
+    // The box is the editor: what was typed shows until the editing ends.
+    EXPECT_EQ(box_->shownText(), "12");
+    EXPECT_TRUE(session_.backend.drewText("12"));
+    EXPECT_FALSE(session_.backend.drewText("<12>"));
+    session_.backend.pressReturn();
+    session_.step();
+    EXPECT_EQ(box_->shownText(), "<12>");
+    EXPECT_TRUE(session_.backend.drewText("<12>"));
 }
 
 TEST_F(EditBoxTest, InputModeAndMalformedTextFilterWhatIsTyped) {

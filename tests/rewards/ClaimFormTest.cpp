@@ -22,12 +22,13 @@ using rewardstest::RewardsFixture;
 TEST(ClaimFormChecks, EntriesAreCheckedInOrder) {
     struct Case {
         const char* mobile;
-        const char* name;
+        std::string name;
         std::string address;
         const char* qq;
         const char* key;  // "" when all pass
     };
-    const std::string longAddress(128, 'a');
+    const std::string longAddress(129, 'a');
+    const std::string emoji = "\xF0\x9F\x98\x80";  // one character, two units
     const Case cases[] = {
         {"13812345678", "Zhang", "Road9", "12345", ""},
         {"15812345678", "Li", "a1", "1234567890", ""},
@@ -46,11 +47,15 @@ TEST(ClaimFormChecks, EntriesAreCheckedInOrder) {
         {"23812345678", "Zhang", "Road9", "12345", "promptMobilephone_1"},
         {"13812345678", "Zhang San", "Road9", "12345", "promptRealName"},
         {"13812345678", "Zhang3", "Road9", "12345", "promptRealName"},
-        {"13812345678", "Abcdefghijklmnop", "Road9", "12345", "promptRealName"},  // 16 > 15
+        {"13812345678", "Abcdefghijklmnop", "Road9", "12345", ""},  // the field's 16
+        {"13812345678", "Abcdefghijklmnopq", "Road9", "12345", "promptRealNameLength"},
+        {"13812345678", "Abcdefghijklmno" + emoji, "Road9", "12345", "promptRealNameLength"},
+        {"13812345678", "Abcdefghijklmnopq3", "Road9", "12345", "promptRealName"},
         {"13812345678", "Zhang", "Road 9", "12345", "promptAddress"},
         {"13812345678", "Zhang", "Road,9", "12345", "promptAddress"},
-        {"13812345678", "Zhang", longAddress, "12345", "promptAddress"},  // 128 > 127
+        {"13812345678", "Zhang", longAddress, "12345", "promptAddressLength"},  // 129 > 128
         {"13812345678", "Zhang", longAddress.substr(1), "12345", ""},
+        {"13812345678", "Zhang", longAddress + ",", "12345", "promptAddress"},
         {"13812345678", "Zhang", "Road9", "12a45", "promptQQ_1"},
         {"13812345678", "Zhang", "Road9", "12345678901", "promptQQ_1"},
     };
@@ -119,6 +124,48 @@ TEST_F(ClaimForm, PrefillsFromTheServerAndSavesTheEntriesWithTheFillers) {
     // After a save the prompt's OK closes the form.
     form->closePromptLayer();
     EXPECT_EQ(shop->getChildByTag(GetAward::kTagClaimForm), nullptr);
+}
+
+TEST_F(ClaimForm, EntriesThatFillTheirFieldsAreSavedWholeAndLongerOnesRefused) {
+    signIn();
+    PerfectAwardInformation* form = open();
+    ASSERT_TRUE(stepUntil([&] { return !form->waiting(); }));
+    ASSERT_TRUE(transportFree());
+    // Typed as a player would: the name box takes 16 characters, the
+    // address box all that is typed.
+    const auto typeInto = [&](eng::EditBox* box, const std::string& text) {
+        box->beginEditing();
+        backend().typeText(text);
+        world.session.step();
+        box->endEditing();
+    };
+    const std::string name = "Abcdefghijklmnop";
+    typeInto(form->realNameInput(), name + "q");
+    EXPECT_EQ(form->realNameInput()->getText(), name);
+    const std::string tooLong(129, 'r');
+    typeInto(form->addressInput(), tooLong);
+    EXPECT_EQ(form->address(), tooLong);
+    form->mobileInput()->setText("13812345678");
+    form->qqInput()->setText("12345");
+    form->confirmMenuCallBack();
+    EXPECT_EQ(promptText(form),
+              rewards::textOf("perfectAwardInformation/PerfectAwardInformationStrings.xml",
+                              "promptAddressLength"));
+    EXPECT_EQ(LobbyEngine::getInstance()->getPendingOp(), LOBBY_OP_NONE);
+    EXPECT_TRUE(inputOn());
+    form->closePromptLayer();
+
+    form->addressInput()->beginEditing();
+    backend().pressBackspace();
+    world.session.step();
+    form->addressInput()->endEditing();
+    form->confirmMenuCallBack();
+    ASSERT_TRUE(stepUntil([&] { return !form->waiting(); }));
+    EXPECT_EQ(promptText(form), "The details are saved.");
+    const auto saved = accounts.findByUserId(userId);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->details[DTP_REAL_NAME], name);
+    EXPECT_EQ(saved->details[DTP_ADDRESS], tooLong.substr(1));
 }
 
 TEST_F(ClaimForm, AFailedCheckPromptsAndGivesInputBackEvenWithoutAText) {

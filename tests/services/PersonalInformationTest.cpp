@@ -168,6 +168,29 @@ TEST_F(PersonalInformationTest, EmptyingTheBoxKeepsTheOpeningNickname) {
     EXPECT_EQ(screen->fullNickname(), (opening + "abcdefghijklmnopq").substr(0, 16));
 }
 
+TEST_F(PersonalInformationTest, ALongNicknameShowsWholeWhileEditedAndFittedAfterwards) {
+    signInVisitor();
+    SetPersonInformation* screen = open();
+    eng::EditBox* box = screen->nicknameBox();
+    const std::string typed = "WonderfulWizard7";  // the box's 16 characters
+    box->beginEditing();
+    for (size_t i = 0; i < 32; ++i) {
+        backend().pressBackspace();
+    }
+    backend().typeText(typed);
+    world.session.step();
+    EXPECT_EQ(screen->fullNickname(), typed);
+    EXPECT_EQ(box->shownText(), typed);
+    EXPECT_TRUE(backend().drewText(typed));
+
+    box->endEditing();
+    world.session.step();
+    EXPECT_NE(box->shownText(), typed);
+    EXPECT_EQ(box->shownText().substr(box->shownText().size() - 3), "...");
+    EXPECT_FALSE(backend().drewText(typed));
+    EXPECT_EQ(screen->fullNickname(), typed);
+}
+
 TEST_F(PersonalInformationTest, BackKeyClosesTheInnermostDialogFirstAndDialogsLieOverTheAvatar) {
     signInVisitor();
     SetPersonInformation* screen = open();

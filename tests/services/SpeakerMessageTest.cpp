@@ -187,6 +187,29 @@ TEST_F(SpeakerMessageTest, BoxShowsAShortenedFormWhileTheFullTextIsKept) {
     EXPECT_NE(runningScreen<ModeScene>(), nullptr);
 }
 
+TEST_F(SpeakerMessageTest, ALongTrumpetShowsWholeWhileEditedAndShortenedAfterwards) {
+    SpeakerMessage* screen = open();
+    eng::EditBox* box = screen->inputBox();
+    const std::string typed = repeat("Gold for everyone tonight ", 4);
+    box->beginEditing();
+    backend().typeText(typed);
+    world.session.step();
+    EXPECT_EQ(box->shownText(), typed);
+    EXPECT_TRUE(backend().drewText(typed));
+    // Scrolled so that the end, where the caret is, lies inside the box.
+    const eng::Label* label = box->getTextLabel();
+    const float end = label->getPositionX() + label->getContentSize().width;
+    EXPECT_LT(label->getPositionX(), 0);
+    EXPECT_LE(end, box->getContentSize().width);
+    EXPECT_GT(end, box->getContentSize().width / 2);
+
+    backend().pressReturn();
+    world.session.step();
+    EXPECT_EQ(box->shownText(), SpeakerMessage::shownForm(typed));
+    EXPECT_NE(box->shownText(), typed);
+    EXPECT_EQ(screen->fullText(), typed);
+}
+
 TEST_F(SpeakerMessageTest, RefusalAndAnUnstartableSendEachEndWithAPromptAndInputOn) {
     // Not signed in: the server refuses with its own text.
     SpeakerMessage* screen = open();

@@ -15,10 +15,12 @@
 // Director's text-input handler. Return, another box taking the keyboard, or
 // the box leaving the scene ends the editing. The delegate hears begin, each
 // change of the typed text, end and return; setText from code notifies no one.
-// The typed text and the shown text are kept apart: a delegate may show a
-// formatted form with setText while the player types on (money amounts). The
-// maximum length counts UTF-8 characters. The delegate must outlive the box or
-// unset itself. Main thread only.
+// The typed text and the box's text are kept apart: a delegate may set a
+// formatted or fitted form with setText while the player types on (money
+// amounts, long texts); while the box is edited it shows the whole typed text,
+// scrolled to the caret, and that form once the editing ends. The maximum
+// length counts UTF-8 characters. The delegate must outlive the box or unset
+// itself. Main thread only.
 #include <string>
 
 #include "engine/Backend.h"
@@ -63,7 +65,8 @@ public:
     bool init(Size size, Scale9Sprite* background);
     ~EditBox() override;
 
-    // Sets the shown text (and the typed text, when not editing); notifies no one.
+    // Sets the box's text (and the typed text, when not editing); while the
+    // box is edited, it shows once the editing ends. Notifies no one.
     void setText(const std::string& text);
     const std::string& getText() const { return text_; }
 
@@ -107,8 +110,9 @@ public:
     // The box that has the keyboard, or nullptr.
     static EditBox* getFocused();
 
-    // What the box shows now: the text (bullets for a password) with the IME
-    // composition, or the placeholder; for tests and screenshots.
+    // What the box shows now: the typed text while editing, else the box's
+    // text (bullets for a password), with the IME composition, or the
+    // placeholder; for tests and screenshots.
     std::string shownText() const;
     Label* getTextLabel() const { return label_; }
     Label* getPlaceholderLabel() const { return placeholderLabel_; }
@@ -130,6 +134,7 @@ private:
     void compose(const std::string& text);
     void returnKey();
     void refresh();
+    const std::string& shownBase() const;
     bool contains(Vec2 world) const;
 
     Scale9Sprite* background_ = nullptr;

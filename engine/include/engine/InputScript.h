@@ -88,6 +88,8 @@ private:
     // True when the step is done and the next may run in this frame.
     bool runStep(const InputStep& step);
     void fail(const InputStep& step, const std::string& why);
+    // The step as the log shows it: a `type` into a password box without its text.
+    static std::string loggedSource(const InputStep& step);
     // The shown node at the path of tags from the running screen, or nullptr
     // with the reason.
     static const Node* shownNodeAt(const std::vector<int>& tags, std::string& why);
