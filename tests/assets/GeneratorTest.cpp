@@ -1,5 +1,6 @@
 // The generator itself, run on a small list: the same list gives the same bytes, the pressed
-// and greyed copies derive from their normal picture, and file names show only in --debug.
+// and greyed copies derive from their normal picture, a betting area keeps its multiplier
+// clear of the labels laid over it, and file names show only in --debug.
 #ifdef KOVI_ASSETGEN
 #include <SDL.h>
 #include <SDL_image.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +24,8 @@ const char* const kList =
     "picture 60x60   chip   coin1-1.png | chip=1 faces=100\n"
     "picture 60x60   chip   coin1-2.png | chip=1 faces=100\n"
     "picture 112x84  area   crest40.png | badge=crest label=x40\n"
+    "picture 112x84  area   tiger40.png | emoji=1F405 area=20 label=x40\n"
+    "picture 112x84  area   tigerArea.png | emoji=1F405 area=20\n"
     "picture 64x72   ring   tiger.png | shape=round emoji=1F405 lit=1\n"
     "picture 160x100 panel  box.png | shape=round\n"
     "frames  200x120 car    car.png | grid=2x1 badge=star look=car\n";
@@ -100,6 +104,32 @@ TEST_F(Generator, PressedCopiesAreDarkerAndGreyedOnesWithoutColour) {
     EXPECT_LT(pressed.brightness, normal.brightness * 0.8);
     EXPECT_GT(normal.colour, 5);
     EXPECT_LT(greyed.colour, 1);
+}
+
+// The scenes lay the own-stake badge (24 pixels high) across the middle of a betting area and
+// its total along the bottom: the multiplier is drawn above them, so from the badge's top
+// down an area with its multiplier is the same as one without.
+TEST_F(Generator, AnAreasMultiplierStaysAboveTheOwnStakeBadge) {
+    ASSERT_TRUE(run("a"));
+    SDL_Surface* with = IMG_Load((dir_ / "a/tiger40.png").c_str());
+    SDL_Surface* without = IMG_Load((dir_ / "a/tigerArea.png").c_str());
+    ASSERT_NE(with, nullptr);
+    ASSERT_NE(without, nullptr);
+    SDL_Surface* a = SDL_ConvertSurfaceFormat(with, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* b = SDL_ConvertSurfaceFormat(without, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(with);
+    SDL_FreeSurface(without);
+    int differing = 0, differingAbove = 0;
+    for (int y = 0; y < a->h; ++y) {
+        const auto* ra = static_cast<const Uint8*>(a->pixels) + y * a->pitch;
+        const auto* rb = static_cast<const Uint8*>(b->pixels) + y * b->pitch;
+        const bool rowDiffers = std::memcmp(ra, rb, static_cast<size_t>(a->w) * 4) != 0;
+        (y >= a->h / 2 - 12 ? differing : differingAbove) += rowDiffers ? 1 : 0;
+    }
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+    EXPECT_EQ(differing, 0) << "rows under the badge's top carry the multiplier";
+    EXPECT_GT(differingAbove, 0) << "the multiplier is not drawn";
 }
 
 TEST_F(Generator, NamesTheFilesOnlyInItsDebugMode) {

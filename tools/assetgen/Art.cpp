@@ -321,6 +321,40 @@ void badgeCard(Canvas& c, Type& type, const std::string& kind, Rgb colour, bool 
          big ? Rgb{255, 236, 150} : Rgb{255, 255, 255});
 }
 
+void areaCard(Canvas& c, Type& type, Rgb colour, bool big, const std::string& caption, double top,
+              double foot, const std::function<void(Canvas&, Box)>& picture) {
+    const double w = c.width(), h = c.height();
+    const double radius = std::min(w, h) / 6;
+    const Shape card = roundRect(1, 1, w - 2, h - 2, radius);
+    raised(c, card, big ? shade(colour, 0.8) : shade(colour, 1.1), 1, 0, h);
+    // The middle: the picture again, large and faint, so an empty area still reads as its own.
+    const double middle = std::max(0.0, h - top - foot);
+    if (middle > 8) {
+        Canvas ghost(c.width(), c.height());
+        const double side = std::min(w * 0.7, middle + std::min(top, foot));
+        picture(ghost, {(w - side) / 2, top + (middle - side) / 2, side, side});
+        ghost.scale(1, 0.8, 0.45);
+        c.paste(ghost, 0, 0);
+    }
+    // The header under the picture and the multiplier, the strip under the total.
+    c.fill(meet(grow(card, -2), roundRect(0, 0, w, top, 0)), flat(shade(colour, 0.45)), 0.55);
+    c.fill(meet(grow(card, -2), roundRect(0, h - foot, w, foot, 0)), flat({12, 12, 18}), 0.7);
+    c.fill(ring(grow(card, -3), 2), flat(big ? kGold : kSilver), 0.8);
+    // The multiplier on both sides of the picture: a chip (more than half an area wide) that
+    // lands over one side leaves the other to read.
+    const double band = top - 4;
+    const double side = std::min(band, w * 0.3);
+    const Box pictureBox{(w - side) / 2, 3 + (band - side) / 2, side, side};
+    picture(c, pictureBox);
+    if (!caption.empty()) {
+        const double room = pictureBox.x - 5;
+        const Rgb ink = big ? Rgb{255, 236, 150} : Rgb{255, 255, 255};
+        for (double x : {4.0, pictureBox.x + side + 1}) {
+            text(c, type, caption, {x, 2, room, band}, static_cast<int>(band), ink);
+        }
+    }
+}
+
 void flag(Canvas& c, const std::string& kind, double phase) {
     const double w = c.width(), h = c.height();
     const double x0 = w * 0.12, x1 = w * 0.94, y0 = h * 0.12, y1 = h * 0.72;
@@ -499,6 +533,33 @@ void burst(Canvas& c, Rgb colour, double phase) {
         const double s = r * (0.22 - 0.1 * phase);
         c.fill(star(cx + std::cos(a) * d, cy + std::sin(a) * d, s, s * 0.35, 4),
                flat(shade(colour, 1.7)), fade);
+    }
+}
+
+void starFrame(Canvas& c, Rgb colour, double phase) {
+    const double w = c.width(), h = c.height();
+    const double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2;
+    const double swell = 0.62 + 0.22 * std::sin(phase * kPi);
+    const double turn = 0.35 * std::sin(phase * 2 * kPi);
+    const Shape upright = star(cx, cy + r * 0.06 * swell, r * swell, r * swell * 0.46, 5);
+    const Shape body = [=](double x, double y) {
+        const double dx = x - cx, dy = y - cy;
+        return upright(cx + dx * std::cos(turn) - dy * std::sin(turn),
+                       cy + dx * std::sin(turn) + dy * std::cos(turn));
+    };
+    const Rgb gold = mix(colour, kGold, 0.5);
+    c.glow(body, shade(gold, 1.3), r * 0.3, 0.45 + 0.3 * std::sin(phase * kPi));
+    c.fill(body, vertical(shade(gold, 1.35), shade(gold, 0.7), cy - r * swell, cy + r * swell));
+    c.fill(meet(grow(body, -r * 0.08), ellipse(cx, cy - r * 0.35, r, r * 0.4)),
+           flat({255, 255, 255}), 0.3);
+    c.fill(ring(body, std::max(1.5, r * 0.06)), flat(shade(gold, 0.45)));
+    // Small sparkles between the tips, brightest half way through.
+    const double sparkle = std::sin(phase * kPi);
+    for (int k = 0; k < 5; ++k) {
+        const double a = turn + kPi / 5 + k * 2 * kPi / 5 - kPi / 2;
+        const double d = r * (0.62 + 0.25 * phase);
+        c.fill(star(cx + std::cos(a) * d, cy + std::sin(a) * d, r * 0.12, r * 0.04, 4),
+               flat({255, 250, 220}), 0.9 * sparkle);
     }
 }
 

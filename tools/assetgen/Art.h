@@ -5,6 +5,7 @@
 // picture (or one frame of a sheet).
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -62,6 +63,13 @@ void badge(Canvas& c, const std::string& kind, double cx, double cy, double s, b
 // A betting area or a track position: card, badge and (if any) the multiplier text.
 void badgeCard(Canvas& c, Type& type, const std::string& kind, Rgb colour, bool big,
                const std::string& caption);
+// A betting area whose labels lie over it: the scenes put the own-stake badge across its
+// middle and the area total along its bottom. So the picture (drawn by `picture` into the box
+// it is given) and the multiplier sit side by side in the band of `top` pixels above the
+// badge, a dark strip of `foot` pixels carries the total, and a faint copy of the picture
+// fills the middle, where the chips land.
+void areaCard(Canvas& c, Type& type, Rgb colour, bool big, const std::string& caption, double top,
+              double foot, const std::function<void(Canvas&, Box)>& picture);
 void flag(Canvas& c, const std::string& kind, double phase);
 void car(Canvas& c, const std::string& kind, double phase);
 
@@ -75,6 +83,8 @@ void table(Canvas& c, const std::string& style, Rgb colour);
 void curtain(Canvas& c, double open);
 // Sparkles flying out, `phase` 0-1.
 void burst(Canvas& c, Rgb colour, double phase);
+// A gold five-pointed star that swells, turns a little and glows, `phase` 0-1.
+void starFrame(Canvas& c, Rgb colour, double phase);
 // A soft round light with rays.
 void halo(Canvas& c, Rgb colour);
 

@@ -14,7 +14,10 @@
 //          shape=...    rect (default), round, circle, outline
 //          alpha=N      0-255 opacity of the fill; 0 leaves the picture fully clear
 //          cells=index  frames: each cell shows only its number (digit strips)
-//          label=TEXT   the text drawn on it (none by default)
+//          label=TEXT   the text drawn on it (none by default); font=N its largest size in
+//                       pixels on a plain picture (2/5 of the height by default)
+//          area=FOOT    a betting area: picture and label=multiplier above the own-stake
+//                       badge across its middle, a dark strip of FOOT pixels for its total
 //          inset=X,Y,W,H  the shape covers only this rectangle (pixels), the rest stays clear
 //          emoji=HEX[+HEX]  a colour emoji (code points) on a card of the group colour; with
 //                       lit=1 it glows, with dim=1 it is dulled, with look=show it turns;
@@ -23,11 +26,13 @@
 //                       ring), look=flag or look=car draws it on a flag or a car
 //          chip=N       the N-th chip token, its value the N-th of faces=A,B,...
 //          lamp=1       a lit frame with a glow; table=felt, wood or gradient: a background
-//          look=...     curtain, burst, halo or spinner; frame=N of frames=M animates
+//          look=...     curtain, burst, star, halo or spinner; frame=N of frames=M animates
 //          word=FILE:KEY  the text from strings/FILE instead of label=
 //          state=none   a "-1" name that is no pressed copy; colour=RRGGBB over the group
 //          marks=X,Y,W,H,GROUP,TEXT[,EMOJI];...  fields over the picture in their group's
-//                       colour, each with its text ('_' for a blank) and emoji; before label=
+//                       colour, each with its text ('_' for a blank, @FILE:KEY from strings/)
+//                       and emoji; the group "well" is a dark field for a value; with
+//                       areas=FOOT those with a text and an emoji are betting areas (area=)
 //          from=FILE    strings: "key = text" lines; file: what to copy; relative to the
 //                       list's folder
 //

@@ -179,9 +179,10 @@ public:
     explicit Words(fs::path dir) : dir_(std::move(dir)) {}
     std::string of(const assets::Asset& a) {
         const std::string word = a.option("word");
-        if (word.empty()) {
-            return a.option("label");
-        }
+        return word.empty() ? a.option("label") : lookup(word, a.line);
+    }
+    // FILE:KEY, the text of KEY in strings/FILE.
+    std::string lookup(const std::string& word, int line) {
         const auto colon = word.find(':');
         const std::string file = word.substr(0, colon);
         auto& entries = files_[file];
@@ -193,7 +194,7 @@ public:
                 return e.text;
             }
         }
-        throw std::runtime_error("line " + std::to_string(a.line) + ": no text " + word);
+        throw std::runtime_error("line " + std::to_string(line) + ": no text " + word);
     }
 
 private:
@@ -211,6 +212,26 @@ void spinnerFrame(art::Canvas& c, art::Rgb colour, int frame, int frames) {
         c.fill(art::circle(cx + std::sin(a) * r, cy - std::cos(a) * r, r * (0.1 + 0.07 * light)),
                art::flat(art::shade(colour, 1.0 + light)), 0.3 + 0.7 * light);
     }
+}
+
+// Half the height of the own-stake badge ("mirovel/bankerMoneyBg.png", 24 pixels) that the
+// scenes lay across the middle of a betting area.
+constexpr double kBadgeHalf = 12;
+
+// A betting area of `foot` pixels of strip under its total, showing the emblem `kind` or,
+// without one, the emoji.
+void areaPicture(art::Canvas& c, art::Type& type, art::Rgb colour, bool big,
+                 const std::string& caption, double foot, const std::string& kind,
+                 const std::string& emoji) {
+    art::areaCard(c, type, colour, big, caption, c.height() / 2.0 - kBadgeHalf, foot,
+                  [&](art::Canvas& on, art::Box b) {
+                      if (!kind.empty()) {
+                          art::badge(on, kind, b.x + b.w / 2, b.y + b.h / 2,
+                                     std::min(b.w, b.h) * 0.42, big);
+                      } else {
+                          art::emoji(on, type, emoji, b);
+                      }
+                  });
 }
 
 // One picture or one frame of a sheet: what it shows follows its options.
@@ -245,6 +266,9 @@ void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art
                       {0, c.height() * 0.72, static_cast<double>(c.width()), c.height() * 0.14},
                       static_cast<int>(c.height() * 0.1));
         }
+    } else if (const int foot = intOption(a, "area", 0); foot > 0) {
+        areaPicture(c, type, colour, a.option("size") != "small", caption, foot, a.option("badge"),
+                    emoji);
     } else if (!a.option("chip").empty()) {
         const int index = intOption(a, "chip", 1) - 1;
         art::chip(c, type, index, nth(a.option("faces"), index));
@@ -271,6 +295,8 @@ void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art
         art::curtain(c, through);
     } else if (a.option("look") == "burst") {
         art::burst(c, colour, through);
+    } else if (a.option("look") == "star") {
+        art::starFrame(c, colour, through);
     } else if (a.option("look") == "halo") {
         art::halo(c, colour);
     } else if (a.option("look") == "spinner") {
@@ -284,7 +310,7 @@ void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art
                    frames > 1 ? art::shade(colour, 0.75 + 0.5 * frame / (frames - 1)) : colour,
                    alpha);
         art::text(c, type, caption, {2, 0, c.width() - 4.0, static_cast<double>(c.height())},
-                  std::clamp(c.height() * 2 / 5, 6, 28));
+                  intOption(a, "font", std::clamp(c.height() * 2 / 5, 6, 28)));
         return;
     }
     // A plain panel fades its fill only; every other look fades as a whole.
@@ -295,8 +321,11 @@ void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art
 
 // marks=X,Y,W,H,GROUP,TEXT[,EMOJI];... lays fields of their own colour group over a
 // background, so a table shows its places: an emoji card with the text under it, or the
-// text alone ('_' stands for a blank).
-void drawMarks(art::Canvas& c, const assets::Asset& a, art::Type& type) {
+// text alone ('_' stands for a blank, "@FILE:KEY" for a text of the string files). The group
+// "well" is a dark sunken field for a value the scene writes there; with areas=FOOT a mark
+// with a text and an emoji is a betting area (see areaPicture).
+void drawMarks(art::Canvas& c, const assets::Asset& a, art::Type& type, Words& words) {
+    const int areaFoot = intOption(a, "areas", 0);
     std::stringstream marks(a.option("marks"));
     for (std::string mark; std::getline(marks, mark, ';');) {
         SDL_Rect r{};
@@ -310,12 +339,23 @@ void drawMarks(art::Canvas& c, const assets::Asset& a, art::Type& type) {
             throw std::runtime_error("line " + std::to_string(a.line) + ": bad mark " + mark);
         }
         std::string label = text;
-        std::replace(label.begin(), label.end(), '_', ' ');
-        if (label.find_first_not_of(' ') == std::string::npos) {
-            label.clear();
+        if (label[0] == '@') {
+            label = words.lookup(label.substr(1), a.line);
+        } else {
+            std::replace(label.begin(), label.end(), '_', ' ');
+            if (label.find_first_not_of(' ') == std::string::npos) {
+                label.clear();
+            }
         }
         art::Canvas field(r.w, r.h);
-        if (n == 7) {
+        if (std::strcmp(group, "well") == 0) {
+            const art::Shape well =
+                art::roundRect(1, 1, r.w - 2, r.h - 2, std::min(r.w, r.h) / 4.0);
+            field.fill(well, art::vertical({8, 8, 14}, {34, 34, 46}, 0, r.h), 0.88);
+            field.fill(art::ring(well, 1.5), art::flat({0, 0, 0}), 0.6);
+        } else if (n == 7 && areaFoot > 0 && !label.empty()) {
+            areaPicture(field, type, groupColour(group), true, label, areaFoot, "", emoji);
+        } else if (n == 7) {
             art::emojiCard(field, type, "round", emoji, groupColour(group), label, false, false);
         } else {
             art::panel(field, "round", groupColour(group), 1);
@@ -341,7 +381,7 @@ void makePicture(const assets::Asset& a, const fs::path& file, art::Type& type, 
             drawCell(c, a, i, frames, type, caption);
         }
         if (frames == 1) {
-            drawMarks(c, a, type);
+            drawMarks(c, a, type, words);
         }
         switch (stateOf(a)) {
             case State::Pressed:
