@@ -88,14 +88,16 @@ void BettingScene::build() {
 
     showRollingMsg();
     registGameRoom();
-    onGameLogonClick();
-
-    scheduleOnce([this](float dt) { delayUpdate(dt); }, config_.firstWatchdog, kWatchdog);
-
+    // The countdown registers for the scene messages as it is made: before
+    // the logon goes out, or the first of them could come with no one to
+    // take it, and the game would never start.
     countdown_ = Countdown::create(this, CountdownLook::ofGame(config_.game));
     if (countdown_ != nullptr) {
         addChild(countdown_, config_.countdownZ);
     }
+    onGameLogonClick();
+
+    scheduleOnce([this](float dt) { delayUpdate(dt); }, config_.firstWatchdog, kWatchdog);
 }
 
 void BettingScene::onExit() {

@@ -174,13 +174,14 @@ void ChipBoard::setTotal(eng::Node* areaNode, int64_t total, int z, int tag, flo
     areaNode->addChild(label, z, tag);
 }
 
-void ChipBoard::addToTotal(eng::Node* areaNode, int64_t amount) {
+void ChipBoard::addToTotal(eng::Node* areaNode, int64_t amount, float y) {
+    // The shown total is the running sum of the echoes drawn so far.
+    int64_t shown = 0;
     if (auto* label = dynamic_cast<eng::Label*>(areaNode->getChildByTag(look_.totalTag))) {
-        // The shown total is the running sum of the echoes drawn so far.
-        label->setString(getPutMoneyStringByInt(saturatingAdd(myatoi(label->getString()), amount)));
-        return;
+        shown = myatoi(label->getString());
+        areaNode->removeChild(label);
     }
-    setTotal(areaNode, amount, 1010, look_.totalTag, look_.totalY, look_.totalColor);
+    setTotal(areaNode, saturatingAdd(shown, amount), 1010, look_.totalTag, y, look_.totalColor);
 }
 
 void ChipBoard::showOwnStake(eng::Node* areaNode, int64_t stake) {
@@ -223,7 +224,7 @@ void ChipBoard::onPlaceJettonCallback(const CMD_S_PlaceJetton& echo) {
             queue_.push({echo.jettonArea, echo.jettonScore, plan.chip});
         } else {
             scatter(areaNode, chipPicture(static_cast<size_t>(plan.chip)), look_.echoMargins);
-            addToTotal(areaNode, echo.jettonScore);
+            addToTotal(areaNode, echo.jettonScore, look_.totalY);
         }
     }
     if (!plan.own) {
@@ -372,7 +373,7 @@ void ChipBoard::frame() {
             }
             scatter(n, chipPicture(static_cast<size_t>(e.picture)), look_.queuedMargins);
             if (landing == decltype(landing)::One) {
-                addToTotal(n, e.amount);
+                addToTotal(n, e.amount, look_.queuedTotalY);
             }
         }
         if (landing == decltype(landing)::One) {
@@ -383,7 +384,7 @@ void ChipBoard::frame() {
             for (int a = 1; a <= AREA_COUNT; ++a) {
                 if (eng::Node* n = area(a)) {
                     n->removeChildByTag(look_.totalTag);
-                    setTotal(n, all[a], 1010, look_.totalTag, look_.totalY, look_.totalColor);
+                    setTotal(n, all[a], 1010, look_.totalTag, look_.queuedTotalY, look_.totalColor);
                 }
             }
         }

@@ -27,6 +27,10 @@ class Event;
 
 namespace betting {
 
+// The own-bet debug line of the animal and birds games.
+inline constexpr const char* kJettonSucceedLine =
+    "-----------------------jetton succeed----------------------------------";
+
 struct ChipLook {
     std::string normal = "mirovel/coin%d.png";
     std::string selected = "mirovel/coin%d-1.png";
@@ -43,9 +47,13 @@ struct ChipLook {
     int failTag = 813;
     // The debug line written for an echo of the player's own bet.
     std::string ownBetLine = "-----------------------jetton sec----------------------------------";
-    float totalY = 5;         // area totals at (width / 2, totalY)
-    float rebuiltTotalY = 5;  // totals of a rebuild
-    eng::Color3B totalColor{114, 255, 0};
+    // Each change of an area total replaces its label, at (width / 2, y) in
+    // the colour of what changed it: an echo, a queued chip landing or the
+    // flush of the queue, or a rebuild from the room's totals.
+    float totalY = 5;
+    float queuedTotalY = 5;
+    float rebuiltTotalY = 5;
+    eng::Color3B totalColor{114, 255, 0};  // echoes, queued and flushed
     eng::Color3B rebuiltColor{114, 255, 0};
     ScatterMargins echoMargins;
     ScatterMargins queuedMargins;
@@ -99,7 +107,7 @@ private:
     std::string picture(const std::string& format, size_t index) const;
     eng::Sprite* chipPicture(size_t index) const;
     void scatter(eng::Node* area, eng::Sprite* chip, const ScatterMargins& margins);
-    void addToTotal(eng::Node* area, int64_t amount);
+    void addToTotal(eng::Node* area, int64_t amount, float y);
     void setTotal(eng::Node* area, int64_t total, int z, int tag, float y, eng::Color3B color);
     void showOwnStake(eng::Node* area, int64_t stake);
     void showOwnBets();

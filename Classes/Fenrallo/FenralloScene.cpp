@@ -65,7 +65,9 @@ betting::ChipLook birdsChipLook() {
     look.badgeTag = FenralloScene::kTagOwnBadge;
     look.ownTag = FenralloScene::kTagOwnBet;
     look.failTag = FenralloScene::kTagRefused;
+    look.ownBetLine = betting::kJettonSucceedLine;
     look.totalY = 5;
+    look.queuedTotalY = 8;
     look.rebuiltTotalY = 8;
     look.rebuiltColor = {128, 251, 9};
     look.echoMargins = {5, 6, 0, 5};

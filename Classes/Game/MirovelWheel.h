@@ -9,9 +9,11 @@ namespace mirovel {
 
 inline constexpr int kTrackPositions = 24;
 
-// The 0-based betting area (0..7) of win index 1..24; -1 for any other index.
+// The 0-based betting area (0..7) of win index 1..255; -1 for index 0, which
+// names none.
 int winIndexToJettonArea(uint8_t winIndex);
-// The 0-based track position (0..23) of win index 1..24; -1 for any other index.
+// The 0-based track position (0..23) of win index 1..255, (index - 1) mod 24;
+// -1 for index 0.
 int winIndexToWheelPos(uint8_t winIndex);
 
 }  // namespace mirovel

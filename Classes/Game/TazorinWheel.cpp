@@ -11,9 +11,11 @@ namespace {
 // snake, three times: position k shows animal k mod 8.
 constexpr std::array<int, 8> kAreaOfAnimal = {0, 4, 1, 5, 2, 6, 3, 7};
 
+// Indexes past 24 go round the ring again.
 constexpr wintable::Table kAreaTable =
-    wintable::make([](int w) { return kAreaOfAnimal[(w - 1) % 8]; });
-constexpr wintable::Table kWheelTable = wintable::make([](int w) { return w - 1; });
+    wintable::make([](int w) { return kAreaOfAnimal[(w - 1) % 8]; }, wintable::kAnyWinIndex);
+constexpr wintable::Table kWheelTable =
+    wintable::make([](int w) { return (w - 1) % kRingPositions; }, wintable::kAnyWinIndex);
 
 }  // namespace
 

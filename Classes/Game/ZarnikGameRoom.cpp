@@ -294,6 +294,11 @@ void ZarnikGameRoom::onPlaceJetton(const uint8_t* body) {
         eng::logPrint(eng::LogLevel::Warn, kTag, "bet on area %u refused", bet.jettonArea);
         return;
     }
+    if (bet.jettonScore <= 0) {
+        eng::logPrint(eng::LogLevel::Warn, kTag, "bet of %lld on area %u refused",
+                      static_cast<long long>(bet.jettonScore), bet.jettonArea);
+        return;
+    }
     const bool own = bet.chairId == m_player.chairId;
     int64_t all = 0;
     int64_t mine = m_playerJettons[bet.jettonArea];
@@ -303,13 +308,33 @@ void ZarnikGameRoom::onPlaceJetton(const uint8_t* body) {
                       static_cast<long long>(bet.jettonScore), bet.jettonArea);
         return;
     }
+    // The player's stakes come out of the gold carried, and no server takes
+    // more: such an echo would show the gold left below zero.
+    if (own && stakesWith(bet.jettonArea, mine) > m_player.score) {
+        eng::logPrint(eng::LogLevel::Warn, kTag,
+                      "own bet of %lld on area %u refused: more than the gold carried",
+                      static_cast<long long>(bet.jettonScore), bet.jettonArea);
+        return;
+    }
     m_allJettons[bet.jettonArea] = all;
     m_playerJettons[bet.jettonArea] = mine;
     post(callbacks_, &Callbacks::placeJetton, false, bet);
 }
 
+int64_t ZarnikGameRoom::stakesWith(uint8_t area, int64_t stakeOnArea) const {
+    int64_t total = 0;
+    for (size_t i = 1; i < AREA_SLOTS; ++i) {
+        if (!addChecked(total, i == area ? stakeOnArea : m_playerJettons[i], total)) {
+            return INT64_MAX;
+        }
+    }
+    return total;
+}
+
 bool ZarnikGameRoom::mapWinIndex(uint8_t winIndex, const char* what, WinMapping& out) const {
-    if (winIndex < 1 || winIndex > kMaxWinIndex) {
+    // Index 0 names no winner; which others a game can show is its mapping's
+    // to say (-1 for none).
+    if (winIndex == 0) {
         eng::logPrint(eng::LogLevel::Warn, kTag, "%s with win index %u refused", what, winIndex);
         return false;
     }
@@ -322,7 +347,7 @@ bool ZarnikGameRoom::mapWinIndex(uint8_t winIndex, const char* what, WinMapping&
     out.area = m_winIndexToJettonAreaFunc(winIndex);
     if (out.area < 0 || out.area >= AREA_COUNT || out.wheelPos < 0 ||
         out.wheelPos >= kNoWinPosition) {
-        eng::logPrint(eng::LogLevel::Error, kTag,
+        eng::logPrint(eng::LogLevel::Warn, kTag,
                       "%s refused: win index %u maps to area %d, position %d", what, winIndex,
                       out.area, out.wheelPos);
         return false;

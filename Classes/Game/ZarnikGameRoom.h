@@ -23,8 +23,6 @@ public:
     // applications cannot grow the list without bound.
     static constexpr size_t kMaxApplicants = 512;
     static constexpr uint8_t kNoWinPosition = 255;
-    // The server's winning indices run over the 24 positions of a wheel.
-    static constexpr uint8_t kMaxWinIndex = 24;
 
     // Both run on the connection thread under the room lock: pure lookups of
     // constant tables that touch no screen and call nothing of the room.
@@ -116,6 +114,8 @@ private:
     void onStatusFree(const uint8_t* body, size_t size);
     void onStatusPlay(const uint8_t* body, size_t size);
     bool mapWinIndex(uint8_t winIndex, const char* what, WinMapping& out) const;
+    // The player's stakes on all areas with `stakeOnArea` on `area`; saturates.
+    int64_t stakesWith(uint8_t area, int64_t stakeOnArea) const;
     void removeApplicant(const UINT16_STRING<32>& nickName);
     void pushRecord(const tagServerGameRecord& record);
     void clearAreaBets();

@@ -1,6 +1,5 @@
 #include "Mirovel/Recorded.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "Betting/RecordModel.h"
@@ -44,7 +43,7 @@ bool Recorded::init() {
     ok->setPosition(bp.x, bp.y - 55);
     auto* close = eng::MenuItemImage::create("common/close.png", "common/close-1.png",
                                              [this](eng::MenuItem*) { menuCancelCallBack(); });
-    close->setPosition(bp.x + b.width / 2 - 7, bp.y + b.height / 2 - 6);
+    close->setPosition(bp.x + b.width / 2 - 7, b.height - 6);
     auto* menu = eng::Menu::create({ok, close});
     menu->setPosition(0, 0);
     addChild(menu, 1);
@@ -73,9 +72,9 @@ bool Recorded::init() {
     return true;
 }
 
-eng::Node* Recorded::strip() const {
+eng::TableView* Recorded::strip() const {
     eng::Node* box = getChildByTag(kTagBox);
-    return box ? box->getChildByTag(kTagStrip) : nullptr;
+    return box ? dynamic_cast<eng::TableView*>(box->getChildByTag(kTagStrip)) : nullptr;
 }
 
 void Recorded::onShowRecordsClick() {
@@ -86,51 +85,58 @@ void Recorded::onShowRecordsClick() {
     box->removeChildByTag(kTagStrip);
     std::vector<tagServerGameRecord> records;
     ZarnikGameRoom::getInstance()->getGameRecords(records);
-    SingleClass* single = SingleClass::singleClass();
-    areas_ = betting::recordAreas(records, single->roundPhase == 2, betting::RecordRule{});
+    resultPhase_ = SingleClass::singleClass()->roundPhase == 2;
+    areas_ = betting::recordAreas(records, resultPhase_, betting::RecordRule{});
 
-    auto* strip = eng::Node::create();
-    strip->setContentSize({kStripWidth, kStripHeight});
-    strip->setClippingToBounds(true);
+    auto* strip = eng::TableView::create(this, {kStripWidth, kStripHeight});
+    strip->setDirection(eng::TableView::Direction::Horizontal);
+    strip->setDelegate(this);
     strip->setPosition(57, 75);
     box->addChild(strip, 2, kTagStrip);
-    content_ = eng::Node::create();
-    strip->addChild(content_);
-    const char* format = single->currentGame == 2 ? "Recorded/pic%d.png" : "Recorded/%d.png";
-    for (size_t i = 0; i < areas_.size(); ++i) {
-        auto* cell = eng::Node::create();
-        cell->setContentSize({kCellWidth, kStripHeight});
-        cell->setPosition(static_cast<float>(i) * kCellWidth, 0);
-        content_->addChild(cell);
-        auto* upper = placed(cell, "Recorded/box.png", {15, 55}, 1.2f, 0, 8);
-        auto* lower = placed(cell, "Recorded/box.png", {15, 15}, 1.2f, 0, 16);
-        const int a = areas_[i];
-        if (a < 0 || a > 7) {
-            continue;  // a record without a winning area: an empty column
-        }
-        char path[48];
-        std::snprintf(path, sizeof path, format, a);
-        eng::Node* row = a > 3 ? upper : lower;
-        const eng::Size s = row->getContentSize();
-        placed(row, path, {s.width / 2, s.height / 2});
-    }
-    // Opens at the newest end.
-    setOffset(-1800);
+    strip->reloadData();
+    strip->setContentOffset({kOpenOffset, 0});
 }
 
-void Recorded::setOffset(float x) {
-    const float width = static_cast<float>(areas_.size()) * kCellWidth;
-    const float lowest = std::min(0.0f, kStripWidth - width);
-    offset_ = std::clamp(x, lowest, 0.0f);
-    if (content_ != nullptr) {
-        content_->setPosition(offset_, 0);
+eng::Size Recorded::tableCellSizeForIndex(eng::TableView*, long) {
+    return {kCellWidth, kStripHeight};
+}
+
+long Recorded::numberOfCellsInTableView(eng::TableView*) {
+    return static_cast<long>(areas_.size());
+}
+
+eng::TableViewCell* Recorded::tableCellAtIndex(eng::TableView* table, long idx) {
+    lastCell_ = idx;
+    if (idx == 0) {
+        leftEnd_->setVisible(true);
+    } else if (idx > 5) {
+        leftEnd_->setVisible(false);
     }
-    if (areas_.empty()) {
-        return;  // the marks keep their first look
+    // While a result is shown the newest column is one short of the kept
+    // records, so the one before it counts as the end too.
+    const long n = static_cast<long>(areas_.size());
+    rightEnd_->setVisible((resultPhase_ && n == idx + 2) || n == idx + 1);
+
+    eng::TableViewCell* cell = table->dequeueCell();
+    if (cell == nullptr) {
+        cell = eng::TableViewCell::create();
     }
-    // The marks show that an end of the strip is in view.
-    leftEnd_->setVisible(offset_ >= 0);
-    rightEnd_->setVisible(offset_ <= lowest);
+    cell->removeAllChildren();
+    cell->setContentSize({kCellWidth, kStripHeight});
+    auto* upper = placed(cell, "Recorded/box.png", {15, 55}, 1.2f, 0, kTagUpperBox);
+    auto* lower = placed(cell, "Recorded/box.png", {15, 15}, 1.2f, 0, kTagLowerBox);
+    const int a = idx >= 0 && idx < n ? areas_[static_cast<size_t>(idx)] : -1;
+    if (a < 0 || a > 7) {
+        return cell;  // a record without a winning area: an empty column
+    }
+    const char* format =
+        SingleClass::singleClass()->currentGame == 2 ? "Recorded/pic%d.png" : "Recorded/%d.png";
+    char path[48];
+    std::snprintf(path, sizeof path, format, a);
+    eng::Node* row = a > 3 ? upper : lower;
+    const eng::Size s = row->getContentSize();
+    placed(row, path, {s.width / 2, s.height / 2});
+    return cell;
 }
 
 bool Recorded::leftEndShown() const {
@@ -140,11 +146,17 @@ bool Recorded::rightEndShown() const {
     return rightEnd_ && rightEnd_->isVisible();
 }
 
+void Recorded::page(float dx) {
+    if (eng::TableView* s = strip()) {
+        s->setContentOffset(s->getContentOffset() + eng::Vec2(dx, 0));
+    }
+}
+
 void Recorded::leftItemCallBack() {
-    setOffset(offset_ + kStripWidth);
+    page(kStripWidth);
 }
 void Recorded::rightItemCallBack() {
-    setOffset(offset_ - kStripWidth);
+    page(-kStripWidth);
 }
 void Recorded::menuSureCallBack() {
     removeFromParent();

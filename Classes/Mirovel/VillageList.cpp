@@ -38,6 +38,11 @@ bool VillageList::init() {
     return true;
 }
 
+eng::TableView* VillageList::table() const {
+    eng::Node* bg = getChildByTag(kTagBackground);
+    return bg ? dynamic_cast<eng::TableView*>(bg->getChildByTag(kTagTable)) : nullptr;
+}
+
 void VillageList::refreshTableview() {
     eng::Node* bg = getChildByTag(kTagBackground);
     if (bg == nullptr) {
@@ -45,32 +50,47 @@ void VillageList::refreshTableview() {
     }
     bg->removeChildByTag(kTagTable);
     ZarnikGameRoom::getInstance()->getBankerApplicants(applicants_);
-    shown_.clear();
-    auto* table = eng::Node::create();
-    table->setContentSize({kCellWidth, kTableHeight});
-    table->setClippingToBounds(true);
+    auto* table = eng::TableView::create(this, {kCellWidth, kTableHeight});
+    table->setDirection(eng::TableView::Direction::Vertical);
+    // Row 0, the newest applicant, at the top.
+    table->setVerticalFillOrder(eng::TableView::VerticalFillOrder::TopDown);
+    table->setDelegate(this);
     table->setPosition(5, 7);
     bg->addChild(table, 1, kTagTable);
-    const size_t n = applicants_.size();
-    for (size_t i = 0; i < n; ++i) {
-        // The newest applicant on top.
-        const CMD_S_ApplyBanker& a = applicants_[n - 1 - i];
-        auto* cell = eng::Node::create();
-        cell->setContentSize({kCellWidth, kCellHeight});
-        cell->setPosition(0, kTableHeight - static_cast<float>(i + 1) * kCellHeight);
-        table->addChild(cell);
-        auto* head = eng::Sprite::create(UserClass::avatarPath(a.faceId));
-        head->setPosition(25, 8);
-        cell->addChild(head, 3);
-        const std::string nick =
-            user_.interceptString(betting::BankerPanelModel::nickOf(a.nickName), 58);
-        shown_.push_back(nick);
-        auto* label = eng::Label::create(nick, "", 8);
-        label->setAnchorPoint({1, 0.5f});
-        label->setPosition(105, 8);
-        cell->addChild(label, 3);
-        auto* rule = eng::Sprite::create("SetPresonInformation/line.png");
-        rule->setPosition(60, 1);
-        cell->addChild(rule);
+    table->reloadData();
+}
+
+eng::Size VillageList::tableCellSizeForIndex(eng::TableView*, long) {
+    return {kCellWidth, kCellHeight};
+}
+
+long VillageList::numberOfCellsInTableView(eng::TableView*) {
+    return static_cast<long>(applicants_.size());
+}
+
+eng::TableViewCell* VillageList::tableCellAtIndex(eng::TableView* table, long idx) {
+    eng::TableViewCell* cell = table->dequeueCell();
+    if (cell == nullptr) {
+        cell = eng::TableViewCell::create();
     }
+    cell->removeAllChildren();
+    cell->setContentSize({kCellWidth, kCellHeight});
+    const size_t n = applicants_.size();
+    if (idx < 0 || static_cast<size_t>(idx) >= n) {
+        return cell;
+    }
+    const CMD_S_ApplyBanker& a = applicants_[n - 1 - static_cast<size_t>(idx)];
+    auto* head = eng::Sprite::create(UserClass::avatarPath(a.faceId));
+    head->setPosition(25, 8);
+    cell->addChild(head, 3);
+    const std::string nick =
+        user_.interceptString(betting::BankerPanelModel::nickOf(a.nickName), 58);
+    auto* label = eng::Label::create(nick, "", 8);
+    label->setAnchorPoint({1, 0.5f});
+    label->setPosition(105, 8);
+    cell->addChild(label, 3, kTagNickname);
+    auto* rule = eng::Sprite::create("SetPresonInformation/line.png");
+    rule->setPosition(60, 1);
+    cell->addChild(rule);
+    return cell;
 }

@@ -58,7 +58,7 @@ betting::ChipLook animalChipLook() {
     look.badgeTag = 333;
     look.ownTag = 335;
     look.failTag = 350;
-    look.ownBetLine = "-----------------------jetton succeed----------------------------------";
+    look.ownBetLine = betting::kJettonSucceedLine;
     return look;
 }
 

@@ -35,6 +35,21 @@ T* runningLayer() {
     return nullptr;
 }
 
+// The body of a record message: one record per entry, marking that winning
+// area (0..7); -1 marks none.
+inline std::vector<uint8_t> recordsBody(const std::vector<int>& areas) {
+    std::vector<uint8_t> body;
+    for (int a : areas) {
+        tagServerGameRecord r;
+        if (a >= 0) {
+            r.flags[a] = 1;
+        }
+        const auto b = rec::encode(r);
+        body.insert(body.end(), b.begin(), b.end());
+    }
+    return body;
+}
+
 class FeedFixture : public ::testing::Test {
 public:
     void SetUp() override {

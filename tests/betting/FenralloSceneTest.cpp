@@ -64,16 +64,7 @@ protected:
     }
     // More kept records, with these winning areas, oldest first; -1 marks none.
     void records(const std::vector<int>& areas) {
-        std::vector<uint8_t> body;
-        for (int a : areas) {
-            tagServerGameRecord r;
-            if (a >= 0) {
-                r.flags[a] = 1;
-            }
-            const auto b = rec::encode(r);
-            body.insert(body.end(), b.begin(), b.end());
-        }
-        feedBytes(SUB_S_SEND_RECORD, body);
+        feedBytes(SUB_S_SEND_RECORD, recordsBody(areas));
     }
     void seconds(float s) { world.session.advance(s); }
     void frames(int n = 1) { world.session.step(n); }
@@ -154,8 +145,7 @@ TEST_F(BirdsGame, EntersBetsSeesTheRoundAndLeavesWithNothingReachingTheSceneAfte
     scene->chips().menuCoinCallback(0);
     eng::Node* tortoise = scene->getChildByTag(1);
     world.backend().tap({200, 170});
-    ASSERT_TRUE(
-        stepUntil([tortoise] { return tortoise->getChildByTag(FenralloScene::kTagOwnBet); }));
+    ASSERT_TRUE(waitFor([tortoise] { return tortoise->getChildByTag(FenralloScene::kTagOwnBet); }));
     EXPECT_EQ(textOf(tortoise->getChildByTag(FenralloScene::kTagOwnBet)), "1000");
     EXPECT_EQ(textOf(tortoise->getChildByTag(FenralloScene::kTagAreaTotal)), "1000");
     EXPECT_EQ(textOf(scene->getChildByTag(FenralloScene::kTagOwnBets)), "1000");
@@ -166,7 +156,7 @@ TEST_F(BirdsGame, EntersBetsSeesTheRoundAndLeavesWithNothingReachingTheSceneAfte
     ASSERT_TRUE(advanceRoom(std::chrono::seconds(kBet), [scene] {
         return scene->countdown()->getState() == Countdown::kPhaseResult;
     }));
-    ASSERT_TRUE(stepUntil([scene] { return scene->light().running(); }));
+    ASSERT_TRUE(waitFor([scene] { return scene->light().running(); }));
     EXPECT_TRUE(FenralloRing::contains(room()->getWinNo()));
 
     // The back key closes the sound settings first; the record panel keeps no
@@ -181,13 +171,14 @@ TEST_F(BirdsGame, EntersBetsSeesTheRoundAndLeavesWithNothingReachingTheSceneAfte
     ASSERT_NE(scene->getChildByTag(FenralloScene::kTagRecord), nullptr);
     EXPECT_FALSE(
         menuItem(scene, FenralloScene::kTagMenu, FenralloScene::kTagRecordButton)->isEnabled());
+    // Held from here: the server's answer may end the scene in the next frame.
+    const eng::RefPtr<FenralloScene> kept(scene);
     world.backend().pressBack();
     frames();
     EXPECT_NE(scene->getChildByTag(FenralloScene::kTagExitOverlay), nullptr);
     EXPECT_FALSE(scene->backKeyListening());
 
-    const eng::RefPtr<FenralloScene> kept(scene);
-    ASSERT_TRUE(stepUntil([] { return runningLayer<ModeScene>() != nullptr; }));
+    ASSERT_TRUE(waitFor([] { return runningLayer<ModeScene>() != nullptr; }));
     EXPECT_EQ(SingleClass::singleClass()->currentGame, 0);
     // A message that comes after the scene has gone reaches nothing.
     eng::Node* dragon = kept->getChildByTag(2);
@@ -222,7 +213,7 @@ TEST_F(BirdsGame, TheLightMakesItsLapsAndStopsOnTheWinnerWithItsBeast) {
         world.backend().headlessAudio().clear();
         roundEnd(c.seconds, c.winIndex);
         // The beast comes when the light stops; each step clicks once.
-        ASSERT_TRUE(stepUntil(
+        ASSERT_TRUE(framesUntil(
             [scene] { return scene->getChildByTag(FenralloScene::kTagFigure) != nullptr; }));
         EXPECT_FALSE(scene->light().running());
         const auto sounds = effects();
@@ -249,8 +240,8 @@ TEST_F(BirdsGame, TheLightMakesItsLapsAndStopsOnTheWinnerWithItsBeast) {
     feed(SUB_S_GAME_FREE, CMD_S_GameFree{3});
     frames(2);
     roundEnd(9, 3);
-    ASSERT_TRUE(
-        stepUntil([scene] { return !scene->light().running() && scene->light().lastLit() == 4; }));
+    ASSERT_TRUE(framesUntil(
+        [scene] { return !scene->light().running() && scene->light().lastLit() == 4; }));
     seconds(1);
     feed(SUB_S_GAME_FREE, CMD_S_GameFree{3});
     frames(2);

@@ -27,7 +27,7 @@ TEST_F(SceneFixture, EnterBetSeeTheRoundEndAndStandUpBackToTheHall) {
     eng::Node* area1 = scene->getChildByTag(1);
     ASSERT_NE(area1, nullptr);
     world.backend().tap(area1->getPosition());
-    ASSERT_TRUE(stepUntil([area1] { return area1->getChildByTag(113) != nullptr; }));
+    ASSERT_TRUE(waitFor([area1] { return area1->getChildByTag(113) != nullptr; }));
     auto* own = dynamic_cast<eng::Label*>(area1->getChildByTag(113));
     EXPECT_EQ(own->getString(), "100");
     EXPECT_EQ(
@@ -38,13 +38,13 @@ TEST_F(SceneFixture, EnterBetSeeTheRoundEndAndStandUpBackToTheHall) {
     ASSERT_TRUE(advanceRoom(std::chrono::seconds(kBet), [scene] {
         return scene->countdown()->getState() == Countdown::kPhaseResult;
     }));
-    ASSERT_TRUE(stepUntil([scene] { return scene->light().running(); }));
+    ASSERT_TRUE(waitFor([scene] { return scene->light().running(); }));
     EXPECT_GT(SingleClass::singleClass()->gameWinNum, 0);
 
     // Exit: the overlay, the stand-up, and the hall once the transport is free.
     scene->exitButtonTo();
     EXPECT_FALSE(scene->backKeyListening());
-    ASSERT_TRUE(stepUntil([] { return runningLayer<ModeScene>() != nullptr; }));
+    ASSERT_TRUE(waitFor([] { return runningLayer<ModeScene>() != nullptr; }));
     EXPECT_EQ(SingleClass::singleClass()->currentGame, 0);
 }
 

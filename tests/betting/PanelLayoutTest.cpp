@@ -108,7 +108,7 @@ TEST_P(PlayerPanel, OwnStakesOfNeighbouringAreasStayApart) {
         eng::Node* a = scene->getChildByTag(area);
         ASSERT_NE(a, nullptr);
         world.backend().tap(a->getPosition());
-        ASSERT_TRUE(stepUntil([a, ownTag] { return a->getChildByTag(ownTag) != nullptr; }));
+        ASSERT_TRUE(waitFor([a, ownTag] { return a->getChildByTag(ownTag) != nullptr; }));
         shown.emplace_back("the badge of area " + std::to_string(area), a->getChildByTag(badgeTag));
     }
     expectApart(shown);

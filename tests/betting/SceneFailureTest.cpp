@@ -8,6 +8,7 @@
 #include "SetGameVoice.h"
 #include "ShellText.h"
 #include "UserClass.h"
+#include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
 
@@ -206,6 +207,43 @@ TEST_F(SceneSession, DataThatDoesNotFitLeavesTheClientRunning) {
     EXPECT_FALSE(scene->light().running());
     EXPECT_FALSE(scene->getChildByTag(MirovelScene::kTagRedLamp)->isVisible());
     EXPECT_EQ(dialogText(), "");
+}
+
+TEST_F(SceneSession, EchoesNoServerCouldSendLeaveTheTotalsAndTheGoldAsTheyWere) {
+    startBetting();
+    auto text = [](eng::Node* node) {
+        auto* l = dynamic_cast<eng::Label*>(node);
+        return l ? l->getString() : std::string("(none)");
+    };
+    auto gold = [&] {
+        return text(
+            scene->getChildByTag(MirovelScene::kTagGoldBg)->getChildByTag(MirovelScene::kTagGold));
+    };
+    feed(MDM_GF_GAME, SUB_S_PLACE_JETTON, CMD_S_PlaceJetton{3, 0, kChair, 1000});
+    frame();
+    const std::string goldShown = gold();
+    const struct {
+        uint8_t area;
+        uint16_t chair;
+        int64_t amount;
+    } echoes[] = {
+        {3, kChair, -1}, {3, kChair, INT64_MIN}, {3, kChair, 0},
+        {3, 7, -1},      {3, 7, INT64_MIN},      {0, kChair, 100},
+        {9, 7, 100},     {4, kChair, INT64_MAX},  // more than the player carries
+    };
+    for (const auto& e : echoes) {
+        feed(MDM_GF_GAME, SUB_S_PLACE_JETTON, CMD_S_PlaceJetton{e.area, 0, e.chair, e.amount});
+    }
+    frame();
+    eng::Node* area3 = scene->getChildByTag(3);
+    EXPECT_EQ(text(area3->getChildByTag(115)), "1000");
+    EXPECT_EQ(text(scene->getChildByTag(4)->getChildByTag(115)), "0");
+    EXPECT_EQ(text(area3->getChildByTag(113)), "1000");
+    EXPECT_EQ(text(scene->getChildByTag(MirovelScene::kTagOwnBets)), "1000");
+    EXPECT_EQ(gold(), goldShown);
+    int64_t all[AREA_SLOTS] = {};
+    room()->getAllJettons(all);
+    EXPECT_EQ(all[3], 1000);
 }
 
 TEST_F(SceneSession, OneBankerNoticeAtATimeAndApplicantsWithoutAPictureShowTheDefault) {

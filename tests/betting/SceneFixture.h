@@ -2,7 +2,8 @@
 // The car-emblem scene on the headless backend with the real assets, against
 // the local lobby and game servers over loopback. The game room's phases
 // follow a manual process clock, so a test moves a round on by advancing it;
-// the scene's own timers follow the frames the test steps.
+// the scene's own timers follow the frames the test steps, and stand still
+// while it waits for the servers.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,19 +70,33 @@ protected:
         eng::MainThreadQueue::instance().clear();
     }
 
-    // Frames of 1/64 s until `done` holds; real time passes between them for
-    // the connection thread. The limit only stops a broken test.
+    // Waits for the servers: frames of no length until `done` holds, so the
+    // scenes' timers (the watchdog, the hall's time-outs) stand still however
+    // long the answers take on a loaded machine; the per-frame steps and the
+    // posted results still run. The limit only stops a broken test.
     template <typename Done>
-    bool stepUntil(Done done, std::chrono::milliseconds limit = 20s) {
+    bool waitFor(Done done, std::chrono::milliseconds limit = 20s) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
             }
-            world.session.step();
+            world.session.step(1, 0.0f);
             std::this_thread::sleep_for(1ms);
         }
         return true;
+    }
+    // Frames of 1/64 s until `done` holds, at most `limit` of them: for what
+    // the scene's own time brings about.
+    template <typename Done>
+    bool framesUntil(Done done, int limit = 64 * 60) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) {
+                return true;
+            }
+            world.session.step();
+        }
+        return done();
     }
 
     // Signs a visitor in through the lobby client, as the sign-in screens do.
@@ -97,7 +112,7 @@ protected:
         fillVisitorLogonRequest(req, "car-phone", "car-uuid", "car-machine", 7,
                                 defaultVisitorPasswordDigest());
         ASSERT_TRUE(lobby->vistorRegist(req, "127.0.0.1", lobbyPort));
-        ASSERT_TRUE(stepUntil([&] { return done; }));
+        ASSERT_TRUE(waitFor([&] { return done; }));
         ASSERT_TRUE(accepted);
         lobby->registRegistOrLogonCallback({});
         lobby->registListFinCallback({});
@@ -118,19 +133,24 @@ protected:
             return nullptr;
         }
         (hall->*gameButton)();
-        EXPECT_TRUE(stepUntil([] { return runningLayer<GameScene>() != nullptr; }));
+        // The hall's entry bar runs on its own time, then the room connects.
+        EXPECT_TRUE(framesUntil([] {
+            return ZarnikGameRoom::getInstance()->GetRoomState() != GameRoom::ROOM_IDLE ||
+                   runningLayer<GameScene>() != nullptr;
+        }));
+        EXPECT_TRUE(waitFor([] { return runningLayer<GameScene>() != nullptr; }));
         GameScene* scene = runningLayer<GameScene>();
         if (scene != nullptr) {
-            EXPECT_TRUE(stepUntil([scene] { return scene->gameStarted(); }));
+            EXPECT_TRUE(waitFor([scene] { return scene->gameStarted(); }));
         }
         return scene;
     }
 
-    // Moves the room's clock on and steps frames until `done`.
+    // Moves the room's clock on and waits until `done`.
     template <typename Done>
     bool advanceRoom(std::chrono::seconds by, Done done) {
         clock.advance(by);
-        return stepUntil(done);
+        return waitFor(done);
     }
 
     void setGold(int64_t gold) {

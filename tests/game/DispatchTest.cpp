@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Game/FenralloWheel.h"
 #include "GameFixture.h"
 #include "ScriptedPeer.h"
 
@@ -65,6 +66,7 @@ TEST_F(FeedFixture, HistoryKeepsTheLast65AndRefusesBrokenRecordLists) {
 
 TEST_F(FeedFixture, PlacedAndRefusedBetsMoveTheTotals) {
     seat();
+    feed(MDM_GR_USER, SUB_GR_USER_SCORE, CMD_GR_MobileUserScore{0, 1000, {}});
     struct Step {
         bool placed;  // else refused
         uint16_t chair;
@@ -78,10 +80,15 @@ TEST_F(FeedFixture, PlacedAndRefusedBetsMoveTheTotals) {
         {true, 7, 3, 50, 150, 100},
         {false, kChair, 3, 100, 150, 100},  // our refusals never reached the totals
         {false, 7, 3, 50, 100, 100},
-        {true, 7, 0, 10, 100, 100},      // no such area
-        {true, 7, 9, 10, 100, 100},      // no such area
-        {true, 7, 3, kMax, 100, 100},    // would overflow the total
-        {false, 7, 3, -kMax, 100, 100},  // would overflow the total
+        {true, 7, 0, 10, 100, 100},       // no such area
+        {true, 7, 9, 10, 100, 100},       // no such area
+        {true, 7, 3, kMax, 100, 100},     // would overflow the total
+        {false, 7, 3, -kMax, 100, 100},   // would overflow the total
+        {true, kChair, 3, -1, 100, 100},  // no bet: not positive
+        {true, 7, 3, 0, 100, 100},
+        {true, kChair, 3, std::numeric_limits<int64_t>::min(), 100, 100},
+        {true, kChair, 3, 901, 100, 100},  // more than the 1000 carried
+        {true, kChair, 3, 900, 1000, 1000},
     };
     for (const auto& s : steps) {
         if (s.placed) {
@@ -97,7 +104,7 @@ TEST_F(FeedFixture, PlacedAndRefusedBetsMoveTheTotals) {
         EXPECT_EQ(own[3], s.own3) << s.chair << "/" << int{s.area} << "/" << s.amount;
     }
     drain();
-    EXPECT_EQ(seen_.count("bet"), 2u);
+    EXPECT_EQ(seen_.count("bet"), 3u);
     EXPECT_EQ(seen_.count("bet_refused"), 2u);
 }
 
@@ -274,8 +281,9 @@ TEST_F(FeedFixture, TrumpetsKeepTheLast50AcrossRuns) {
 // A server that sends what no real room should: the client logs, refuses and
 // goes on.
 TEST_F(ClientFixture, BrokenServerDataLeavesTheClientRunning) {
-    room_->registWinIndexToJettonAreaFunc(mirovel::winIndexToJettonArea);
-    room_->registWinIndexToWheelPosFunc(mirovel::winIndexToWheelPos);
+    // The birds' mapping, which names no winner past index 24.
+    room_->registWinIndexToJettonAreaFunc(fenrallo::winIndexToJettonArea);
+    room_->registWinIndexToWheelPosFunc(fenrallo::winIndexToWheelPos);
     kovitest::ScriptedPeer peer;
     ASSERT_TRUE(room_->connect("127.0.0.1", peer.port()));
     ASSERT_TRUE(peer.accept());
@@ -327,8 +335,8 @@ TEST_F(ClientFixture, BrokenServerDataLeavesTheClientRunning) {
     std::vector<tagServerGameRecord> records;
     room_->getGameRecords(records);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].winArea(), mirovel::winIndexToJettonArea(5));
-    EXPECT_EQ(room_->getWinNo(), 4);
+    EXPECT_EQ(records[0].winArea(), fenrallo::winIndexToJettonArea(5));
+    EXPECT_EQ(room_->getWinNo(), fenrallo::winIndexToWheelPos(5));
     EXPECT_EQ(room_->GetPlayerTotalWinScore(), 10);
     EXPECT_EQ(seen_.disconnects[0], DISC_REASON_SERVER_CLOSED);
 }

@@ -45,12 +45,22 @@ const Mapping kFenrallo = {
 };
 
 // Every byte the server could send: indexes 1..24 map as the tables say and
-// land on a ring position that shows the same area; every other byte is -1.
+// land on a ring position that shows the same area. Past 24 the animal ring's
+// formulas go round again; the birds' ring has no mapping there, and 0 names
+// no winner in either: -1.
 TEST(GameWheels, EveryWinIndexMapsToItsAreaAndRingPosition) {
+    for (int w = 25; w <= 255; ++w) {
+        const auto b = static_cast<uint8_t>(w);
+        EXPECT_EQ(kTazorin.area(b), kTazorin.areas[(w - 1) % 24]) << w;
+        EXPECT_EQ(kTazorin.wheel(b), kTazorin.positions[(w - 1) % 24]) << w;
+    }
     for (const Mapping* m : {&kTazorin, &kFenrallo}) {
         const int ring = static_cast<int>(m->areaShownAt.size());
         for (int w = 0; w <= 255; ++w) {
             const auto b = static_cast<uint8_t>(w);
+            if (w > 24 && m == &kTazorin) {
+                continue;
+            }
             if (w < 1 || w > 24) {
                 EXPECT_EQ(m->area(b), -1) << "ring " << ring << " index " << w;
                 EXPECT_EQ(m->wheel(b), -1) << "ring " << ring << " index " << w;

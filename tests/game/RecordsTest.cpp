@@ -302,16 +302,15 @@ TEST(GameRoomRecords, SystemMessageLengthNeverNamesMoreThanWasCopied) {
     }
 }
 
-TEST(MirovelWheel, MapsEveryWinIndexOfARound) {
+// Every byte but 0 maps by the formulas: past 24 the track goes round again.
+TEST(MirovelWheel, MapsEveryWinIndexOfAByte) {
     const int areas[8] = {0, 4, 1, 5, 2, 6, 3, 7};
-    for (int w = 1; w <= 24; ++w) {
+    for (int w = 1; w <= 255; ++w) {
         EXPECT_EQ(mirovel::winIndexToJettonArea(static_cast<uint8_t>(w)), areas[(w - 1) % 8]) << w;
-        EXPECT_EQ(mirovel::winIndexToWheelPos(static_cast<uint8_t>(w)), w - 1) << w;
+        EXPECT_EQ(mirovel::winIndexToWheelPos(static_cast<uint8_t>(w)), (w - 1) % 24) << w;
     }
-    for (int w : {0, 25, 255}) {
-        EXPECT_EQ(mirovel::winIndexToJettonArea(static_cast<uint8_t>(w)), -1) << w;
-        EXPECT_EQ(mirovel::winIndexToWheelPos(static_cast<uint8_t>(w)), -1) << w;
-    }
+    EXPECT_EQ(mirovel::winIndexToJettonArea(0), -1);
+    EXPECT_EQ(mirovel::winIndexToWheelPos(0), -1);
 }
 
 }  // namespace
