@@ -14,6 +14,9 @@ for t in "${targets[@]}"; do
   name=$(basename "$t")
   corpus="$dir/corpus/$name"
   mkdir -p "$corpus"
+  # Seeds kept with the sources (inputs that get past sign-ins), read only.
+  seeds="$(dirname "$0")/../tests/fuzz/seeds/$name"
+  [ -d "$seeds" ] || seeds=
   echo "fuzz: $name for ${seconds}s" >&2
-  "$t" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$dir/" "$corpus" 2>&1 | tail -n 15
+  "$t" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$dir/" "$corpus" ${seeds:+"$seeds"} 2>&1 | tail -n 15
 done

@@ -302,6 +302,10 @@ struct Servers {
         lobby = std::make_unique<LobbyService>(accounts, rooms);
         lobbyPort = static_cast<unsigned short>(server.listen("127.0.0.1", 0, lobby.get(), &error));
         gamePort = static_cast<unsigned short>(server.listen("127.0.0.1", 0, room.get(), &error));
+        // Every client here comes from 127.0.0.1.
+        Server::Limits limits;
+        limits.perAddress = 0;
+        server.setLimits(limits);
         server.start();
     }
     // The loop goes first (its services after it); the writer no longer wakes it.

@@ -66,7 +66,9 @@ protected:
             })) {
             return false;
         }
-        return listsDone > before && transportFree();
+        // Refused too, the connection is gone before the next request.
+        const bool accepted = listsDone > before;
+        return transportFree() && accepted;
     }
     bool signIn(const char* machineId) { return signIn(machineId, defaultVisitorPasswordDigest()); }
 

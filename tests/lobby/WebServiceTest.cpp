@@ -5,9 +5,20 @@
 #include <httplib.h>
 #include <rapidjson/document.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "AccountStore.h"
 #include "LobbyEngine.h"
@@ -154,6 +165,62 @@ TEST_F(WebService, BadRequestsGet400) {
 
 // The program: --web on a port it picks, the lobby's award exchange writes
 // the record that the web service then lists.
+// More peers than the library has workers send their headers a byte every
+// 100 ms (no single read waits long): each is cut at its request's deadline,
+// and a request that came after all of them is answered.
+TEST_F(WebService, PeersTricklingTheirHeadersCannotHoldTheWorkers) {
+    web.setRequestDeadline(std::chrono::milliseconds(400));
+    std::string error;
+    port = web.start(accounts, "127.0.0.1", 0, error);
+    ASSERT_GT(port, 0) << error;
+    visitor("rich", 90000);
+
+    constexpr int kTricklers = 40;
+    std::atomic<bool> stop{false};
+    std::atomic<int> cut{0};
+    std::latch started(kTricklers);
+    std::vector<std::thread> tricklers;
+    for (int i = 0; i < kTricklers; ++i) {
+        tricklers.emplace_back([&] {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const std::string head = "GET " + rank(1, 1) + " HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+            const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                            ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+            started.count_down();
+            while (up && !stop) {
+                if (::send(fd, "x", 1, MSG_NOSIGNAL) != 1) {
+                    ++cut;
+                    break;
+                }
+                pollfd p{fd, POLLIN, 0};
+                char buf[512];
+                if (::poll(&p, 1, 100) == 1 && ::recv(fd, buf, sizeof buf, 0) <= 0) {
+                    ++cut;
+                    break;
+                }
+            }
+            ::close(fd);
+        });
+    }
+    started.wait();
+    const Reply r = get(port, rank(1, 1));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "[{\"NickName\":\"rich\",\"Score\":90000}]");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (cut < kTricklers && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    stop = true;
+    for (auto& t : tricklers) {
+        t.join();
+    }
+    EXPECT_EQ(cut, kTricklers);
+}
+
 TEST(WebServiceProgram, ListsThePrizeTheLobbyExchanged) {
     const std::string probe = std::string(KOVI_BINARY_DIR) + "/tools/kovi-probe/kovi-probe";
     ASSERT_TRUE(std::filesystem::exists(probe));

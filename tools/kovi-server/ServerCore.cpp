@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "KoviCipher.h"
 #include "engine/Log.h"
@@ -208,71 +209,192 @@ void Server::run() {
 // Ends once stop() has cleared running_, even when it did so before the
 // loop's first turn.
 void Server::loop() {
-    epoll_event events[256];
     while (running_) {
-        const int n = ::epoll_wait(epollFd_, events, 256, 50);
-        bool woken = false;
-        for (int i = 0; i < n; ++i) {
-            const uint64_t key = events[i].data.u64;
-            if (key == kWakeKey) {
-                uint64_t v;
-                (void)!::read(wakeFd_, &v, sizeof v);
-                woken = true;
-            } else if (key & kListenerKey) {
-                acceptFrom(static_cast<size_t>(key & ~kListenerKey));
-            } else if (const auto it = connections_.find(key); it != connections_.end()) {
-                Connection& c = *it->second;
-                const uint32_t ev = events[i].events;
-                if (!c.dead_ && (ev & EPOLLOUT)) {
-                    flush(c);
-                }
-                if (!c.dead_ && (ev & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
-                    readFrom(c);
-                }
-            }
-        }
-        const auto now = std::chrono::steady_clock::now();
-        for (const auto& l : listeners_) {
-            beginSection();
-            l.service->onTick(now);
-            endSection();
-        }
-        if (woken && !held_.empty()) {
-            // Changes reached the disk: what waited for them may go.
-            std::vector<Connection*> held = std::move(held_);
-            held_.clear();
-            for (Connection* c : held) {
-                c->held_ = false;
-                flush(*c);
-            }
-        }
-        if (turnEnd_) {
-            turnEnd_();
-        }
-        flushTurn();
-        reap();
+        turn(50);
     }
 }
 
+void Server::turn(int timeoutMs) {
+    epoll_event events[256];
+    const int n = ::epoll_wait(epollFd_, events, 256, timeoutMs);
+    now_ = eng::clock().now();
+    bool woken = false;
+    for (int i = 0; i < n; ++i) {
+        const uint64_t key = events[i].data.u64;
+        if (key == kWakeKey) {
+            uint64_t v;
+            (void)!::read(wakeFd_, &v, sizeof v);
+            woken = true;
+        } else if (key & kListenerKey) {
+            acceptFrom(static_cast<size_t>(key & ~kListenerKey));
+        } else if (const auto it = connections_.find(key); it != connections_.end()) {
+            Connection& c = *it->second;
+            const uint32_t ev = events[i].events;
+            if (!c.dead_ && (ev & EPOLLOUT)) {
+                flush(c);
+            }
+            if (!c.dead_ && (ev & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
+                readFrom(c);
+            }
+        }
+    }
+    expire(waiting_, limits_.validateTimeout, "no validation packet");
+    expire(idle_, limits_.idleTimeout, "silent");
+    wakeListeners();
+    logRefusals();
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& l : listeners_) {
+        beginSection();
+        l.service->onTick(now);
+        endSection();
+    }
+    if (woken && !held_.empty()) {
+        // Changes reached the disk: what waited for them may go.
+        std::vector<Connection*> held = std::move(held_);
+        held_.clear();
+        for (Connection* c : held) {
+            c->held_ = false;
+            flush(*c);
+        }
+    }
+    if (turnEnd_) {
+        turnEnd_();
+    }
+    flushTurn();
+    reap();
+}
+
 void Server::acceptFrom(size_t listener) {
+    Listener& l = listeners_[listener];
     for (;;) {
         sockaddr_in addr{};
         socklen_t len = sizeof addr;
-        const int fd = ::accept4(listeners_[listener].fd, reinterpret_cast<sockaddr*>(&addr), &len,
-                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd =
+            ::accept4(l.fd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) {
+                continue;  // that peer is gone; the next may be there
+            }
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                restListener(listener, errno);
+            }
             return;
         }
-        const uint64_t id = nextId_++;
-        auto* c = new Connection(*this, fd, id, addr, listener);
-        connections_.emplace(id, std::unique_ptr<Connection>(c));
-        members_[listener].emplace(id, c);
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLRDHUP;
-        ev.data.u64 = id;
-        ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
-        ++connectionCount_;
+        if (l.rests > 0) {
+            eng::logPrint(eng::LogLevel::Warn, kTag, "%s: accepting again after %zu rests",
+                          l.label.c_str(), l.rests);
+            l.rests = 0;
+        }
+        if (limits_.perAddress > 0) {
+            const auto it = perAddress_.find(addr.sin_addr.s_addr);
+            if (it != perAddress_.end() && it->second >= limits_.perAddress) {
+                ++refused_;
+                lastRefused_ = addr.sin_addr;
+                toClose_.push_back(fd);
+                continue;
+            }
+        }
+        addConnection(fd, addr, listener);
     }
+}
+
+void Server::adopt(int fd, size_t listener) {
+    now_ = eng::clock().now();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addConnection(fd, addr, listener);
+}
+
+void Server::addConnection(int fd, const sockaddr_in& addr, size_t listener) {
+    const uint64_t id = nextId_++;
+    auto* c = new Connection(*this, fd, id, addr, listener);
+    connections_.emplace(id, std::unique_ptr<Connection>(c));
+    members_[listener].emplace(id, c);
+    ++perAddress_[addr.sin_addr.s_addr];
+    c->heard_ = now_;
+    waiting_.push(c);
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.u64 = id;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
+    ++connectionCount_;
+}
+
+// Out of descriptors (or kernel memory): the pending connections stay in the
+// backlog, and the level-triggered listener would wake the loop at once.
+void Server::restListener(size_t listener, int error) {
+    Listener& l = listeners_[listener];
+    if (!l.resting) {
+        epoll_event ev{};
+        ev.events = 0;
+        ev.data.u64 = kListenerKey | listener;
+        ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, l.fd, &ev);
+        l.resting = true;
+    }
+    l.restUntil = now_ + limits_.acceptPause;
+    if (l.rests++ == 0) {
+        eng::logPrint(eng::LogLevel::Error, kTag,
+                      "%s: cannot accept (%s): resting %lld ms at a time", l.label.c_str(),
+                      std::strerror(error),
+                      static_cast<long long>(
+                          std::chrono::duration_cast<std::chrono::milliseconds>(limits_.acceptPause)
+                              .count()));
+    }
+}
+
+void Server::wakeListeners() {
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        Listener& l = listeners_[i];
+        if (l.resting && now_ >= l.restUntil) {
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.u64 = kListenerKey | i;
+            ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, l.fd, &ev);
+            l.resting = false;
+        }
+    }
+}
+
+void Server::expire(Queue& queue, eng::Clock::Duration timeout, const char* why) {
+    if (timeout <= eng::Clock::Duration::zero()) {
+        return;
+    }
+    while (queue.head != nullptr && now_ - queue.head->heard_ >= timeout) {
+        char text[80];
+        std::snprintf(text, sizeof text, "%s for %lld s", why,
+                      static_cast<long long>(
+                          std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
+        drop(*queue.head, text);  // takes it out of the queue
+    }
+}
+
+// One line a second at most: a flood of refusals must not flood the log.
+void Server::logRefusals() {
+    if (refused_ == 0 || (refusalLogged_ && now_ - *refusalLogged_ < std::chrono::seconds(1))) {
+        return;
+    }
+    char ip[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &lastRefused_, ip, sizeof ip);
+    eng::logPrint(eng::LogLevel::Warn, kTag,
+                  "connections refused over the bound of %zu per address: %zu (the last from %s)",
+                  limits_.perAddress, refused_, ip);
+    refused_ = 0;
+    refusalLogged_ = now_;
+}
+
+void Server::Queue::push(Connection* c) {
+    c->prev_ = tail;
+    c->next_ = nullptr;
+    (tail != nullptr ? tail->next_ : head) = c;
+    tail = c;
+}
+
+void Server::Queue::remove(Connection* c) {
+    (c->prev_ != nullptr ? c->prev_->next_ : head) = c->next_;
+    (c->next_ != nullptr ? c->next_->prev_ : tail) = c->prev_;
+    c->prev_ = c->next_ = nullptr;
 }
 
 void Server::readFrom(Connection& c) {
@@ -322,8 +444,16 @@ void Server::handlePacket(Connection& c, const PacketStream::Packet& p) {
             return;
         }
         c.validated_ = true;
+        waiting_.remove(&c);
+        c.heard_ = now_;
+        idle_.push(&c);
         service->onOpen(c);
         return;
+    }
+    c.heard_ = now_;
+    if (idle_.tail != &c) {
+        idle_.remove(&c);
+        idle_.push(&c);
     }
     if (p.mainCmd == 0) {
         if (p.subCmd == 0) {
@@ -429,6 +559,13 @@ void Server::flush(Connection& c) {
         c.outHead_ += static_cast<size_t>(n);
     }
     const bool blocked = c.outHead_ < limit;  // the socket is full
+    if (blocked && limits_.outputCap > 0 && c.out_.size() - c.outHead_ > limits_.outputCap) {
+        char why[80];
+        std::snprintf(why, sizeof why, "not reading, %zu bytes waiting",
+                      c.out_.size() - c.outHead_);
+        drop(c, why);
+        return;
+    }
     if (c.outHead_ > 0 && (c.outHead_ == c.out_.size() || c.outHead_ >= 65536)) {
         // Sent bytes go; gate offsets move with the rest.
         c.out_.erase(c.out_.begin(), c.out_.begin() + static_cast<std::ptrdiff_t>(c.outHead_));
@@ -465,6 +602,11 @@ void Server::drop(Connection& c, const char* why) {
                       c.peer().c_str(), why);
     }
     c.dead_ = true;
+    (c.validated_ ? idle_ : waiting_).remove(&c);
+    if (const auto it = perAddress_.find(c.peer_.sin_addr.s_addr);
+        it != perAddress_.end() && --it->second == 0) {
+        perAddress_.erase(it);
+    }
     ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.fd_, nullptr);
     toClose_.push_back(c.fd_);
     dead_.push_back(&c);
@@ -476,7 +618,7 @@ void Server::drop(Connection& c, const char* why) {
 }
 
 void Server::reap() {
-    if (dead_.empty()) {
+    if (dead_.empty() && toClose_.empty()) {
         return;
     }
     {

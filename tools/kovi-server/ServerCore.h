@@ -13,6 +13,13 @@
 // write per connection. With a ChangeJournal, what a packet's handler or a
 // tick sends after making a change, or after reading one, waits until that
 // change is on disk (and what follows it on that connection waits behind it).
+//
+// Against clients that misbehave (Server::Limits): a connection must send its
+// validation packet soon and then a packet at least every so often (the
+// client's heartbeat comes every 30 s); one address holds a bounded number of
+// connections; a connection whose output piles up unread is dropped; and
+// when descriptors run out the listeners rest a moment instead of spinning.
+// These deadlines follow eng::clock(), so tests can move them.
 #include <netinet/in.h>
 
 #include <atomic>
@@ -23,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -31,6 +39,7 @@
 
 #include "PacketStream.h"
 #include "Protocol/RecordCodec.h"
+#include "engine/Clock.h"
 
 namespace kovi::server {
 
@@ -93,6 +102,11 @@ private:
     bool dirty_ = false;     // has bytes or a close of this turn
     bool writable_ = false;  // EPOLLOUT asked for
     bool held_ = false;      // in the server's held list
+    // The last packet heard (the accept until the first), and the place in
+    // the server's list of waiting or idle connections.
+    eng::Clock::Duration heard_{};
+    Connection* prev_ = nullptr;
+    Connection* next_ = nullptr;
 };
 
 class Service {
@@ -111,6 +125,23 @@ public:
 
 class Server {
 public:
+    struct Limits {
+        // Without the validation packet for this long after the accept, and
+        // then without any packet for this long, a connection is closed
+        // (zero: never).
+        eng::Clock::Duration validateTimeout = std::chrono::seconds(10);
+        eng::Clock::Duration idleTimeout = std::chrono::seconds(90);
+        // Open connections of one IPv4 address across all listeners (0: no
+        // bound); loopback tests and benchmarks raise it.
+        size_t perAddress = 64;
+        // Bytes waiting for a peer that does not read them; past it the
+        // connection is dropped. A busy room sends a reading client far less
+        // between two of its reads.
+        size_t outputCap = size_t{1} << 20;
+        // How long the listeners rest when the process is out of descriptors.
+        eng::Clock::Duration acceptPause = std::chrono::milliseconds(100);
+    };
+
     Server();
     ~Server();
     Server(const Server&) = delete;
@@ -120,8 +151,19 @@ public:
     // server. Returns the bound port, or -1 with `error` set.
     int listen(const std::string& host, uint16_t port, Service* service, std::string* error);
 
+    // Before start.
+    void setLimits(const Limits& limits) { limits_ = limits; }
+    const Limits& limits() const { return limits_; }
+
     // Runs the loop on this thread until stop().
     void run();
+    // One loop turn, waiting up to `timeoutMs` for events (the fuzz target
+    // drives the loop this way). Loop thread.
+    void turn(int timeoutMs);
+    // Loop thread: serves `fd`, one end of a connected stream socket (a
+    // socketpair), as if `listener` (in listen() order) had accepted it from
+    // 127.0.0.1.
+    void adopt(int fd, size_t listener);
     // Runs the loop on a thread of its own.
     void start();
     // Any thread.
@@ -147,10 +189,25 @@ private:
         int fd;
         Service* service;
         std::string label;
+        eng::Clock::Duration restUntil{};  // out of descriptors: not armed until then
+        bool resting = false;
+        size_t rests = 0;  // in a row, since the last accept
+    };
+    // Connections in the order they were last heard, oldest first.
+    struct Queue {
+        Connection* head = nullptr;
+        Connection* tail = nullptr;
+        void push(Connection* c);
+        void remove(Connection* c);
     };
 
     void loop();
     void acceptFrom(size_t listener);
+    void addConnection(int fd, const sockaddr_in& addr, size_t listener);
+    void restListener(size_t listener, int error);
+    void wakeListeners();
+    void expire(Queue& queue, eng::Clock::Duration timeout, const char* why);
+    void logRefusals();
     void readFrom(Connection& c);
     void queued(Connection& c);
     // A handler or a tick: what it queues waits for the changes it made.
@@ -175,6 +232,14 @@ private:
     uint64_t sectionChange_ = 0;     // the journal's last change when it began
     std::vector<Connection*> held_;  // waiting for the journal
     std::vector<Connection*> dead_;  // to free at the end of the turn
+    Limits limits_;
+    eng::Clock::Duration now_{};  // this turn's time
+    Queue waiting_;               // not validated yet
+    Queue idle_;                  // validated
+    std::unordered_map<uint32_t, size_t> perAddress_;
+    size_t refused_ = 0;  // over the per-address bound, not logged yet
+    in_addr lastRefused_{};
+    std::optional<eng::Clock::Duration> refusalLogged_;
     const ChangeJournal* journal_ = nullptr;
     std::function<void()> turnEnd_;
     uint64_t nextId_ = 1;

@@ -1,10 +1,16 @@
 #include "WebServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include <httplib.h>
 #include <rapidjson/stringbuffer.h>
@@ -95,6 +101,153 @@ WebAnswer awardRecords(const AccountStore& accounts, uint32_t userId, const std:
     return {200, sb.GetString()};
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+// One accepted socket as the library reads and writes it, where every read
+// of a request also stops at the request's deadline.
+class DeadlineStream final : public httplib::Stream {
+public:
+    DeadlineStream(int fd, std::chrono::milliseconds readTimeout,
+                   std::chrono::milliseconds writeTimeout)
+        : fd_(fd), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
+
+    void beginRequest(SteadyClock::time_point deadline) {
+        deadline_ = deadline;
+        expired_ = false;
+    }
+    bool expired() const { return expired_; }
+    // Waits up to `most` (and the deadline) for a byte of the next request.
+    bool waitForRequest(std::chrono::milliseconds most) { return have_ < size_ || waitRead(most); }
+
+    bool is_readable() const override { return have_ < size_ || waitRead(readTimeout_); }
+    bool is_writable() const override { return wait(POLLOUT, writeTimeout_); }
+    ssize_t read(char* ptr, size_t size) override {
+        if (have_ == size_) {
+            if (!waitRead(readTimeout_)) {
+                return -1;
+            }
+            const ssize_t n = ::recv(fd_, buffer_, sizeof buffer_, 0);
+            if (n <= 0) {
+                return n;
+            }
+            have_ = 0;
+            size_ = static_cast<size_t>(n);
+        }
+        const size_t n = std::min(size, size_ - have_);
+        std::memcpy(ptr, buffer_ + have_, n);
+        have_ += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!is_writable()) {
+            return -1;
+        }
+        return ::send(fd_, ptr, size, MSG_NOSIGNAL);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        address(::getpeername, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        address(::getsockname, ip, port);
+    }
+    int socket() const override { return fd_; }
+
+private:
+    bool waitRead(std::chrono::milliseconds most) const {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline_ - SteadyClock::now());
+        if (left <= std::chrono::milliseconds::zero() || !wait(POLLIN, std::min(most, left))) {
+            expired_ = expired_ || SteadyClock::now() >= deadline_;
+            return false;
+        }
+        return true;
+    }
+    bool wait(short events, std::chrono::milliseconds most) const {
+        pollfd p{fd_, events, 0};
+        int n;
+        do {
+            n = ::poll(&p, 1, static_cast<int>(most.count()));
+        } while (n < 0 && errno == EINTR);
+        return n > 0;
+    }
+    void address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+        sockaddr_storage a{};
+        socklen_t len = sizeof a;
+        char text[INET6_ADDRSTRLEN] = {};
+        port = 0;
+        if (get(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            ip.clear();
+        } else if (a.ss_family == AF_INET) {
+            const auto& v4 = reinterpret_cast<const sockaddr_in&>(a);
+            ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+            port = ntohs(v4.sin_port);
+        } else if (a.ss_family == AF_INET6) {
+            const auto& v6 = reinterpret_cast<const sockaddr_in6&>(a);
+            ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+            port = ntohs(v6.sin6_port);
+        }
+        ip = text;
+    }
+
+    int fd_;
+    std::chrono::milliseconds readTimeout_;
+    std::chrono::milliseconds writeTimeout_;
+    SteadyClock::time_point deadline_{};
+    mutable bool expired_ = false;
+    char buffer_[4096];
+    size_t have_ = 0;  // bytes of buffer_ already read
+    size_t size_ = 0;
+};
+
+// The library's server, with its own handling of an accepted socket: the
+// same keep-alive loop, on a stream with a deadline per request.
+class DeadlineServer final : public httplib::Server {
+public:
+    explicit DeadlineServer(std::chrono::milliseconds deadline) : deadline_(deadline) {}
+
+private:
+    bool process_and_close_socket(int sock) override {
+        using std::chrono::milliseconds;
+        using std::chrono::seconds;
+        DeadlineStream stream(
+            sock,
+            std::chrono::duration_cast<milliseconds>(seconds(read_timeout_sec_)) +
+                std::chrono::duration_cast<milliseconds>(
+                    std::chrono::microseconds(read_timeout_usec_)),
+            std::chrono::duration_cast<milliseconds>(seconds(write_timeout_sec_)) +
+                std::chrono::duration_cast<milliseconds>(
+                    std::chrono::microseconds(write_timeout_usec_)));
+        bool ok = false;
+        for (size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+            stream.beginRequest(SteadyClock::now() + deadline_);
+            // Between two requests of one connection the next must start soon.
+            if (left < keep_alive_max_count_ &&
+                !stream.waitForRequest(seconds(keep_alive_timeout_sec_))) {
+                break;
+            }
+            bool closed = false;
+            ok = process_request(stream, left == 1, closed, nullptr);
+            if (stream.expired()) {
+                std::string ip;
+                int port = 0;
+                stream.get_remote_ip_and_port(ip, port);
+                eng::logPrint(eng::LogLevel::Warn, kTag,
+                              "request from %s:%d not whole within %lld ms: closed", ip.c_str(),
+                              port, static_cast<long long>(deadline_.count()));
+                ok = false;
+            }
+            if (!ok || closed) {
+                break;
+            }
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
+    }
+
+    std::chrono::milliseconds deadline_;
+};
+
 }  // namespace
 
 WebAnswer answerPhoneRank(const AccountStore& accounts,
@@ -157,7 +310,7 @@ bool WebModule::start(ServerContext& ctx, std::string& error) {
 int WebModule::start(AccountStore& accounts, const std::string& host, uint16_t port,
                      std::string& error) {
     stop();
-    http_ = std::make_unique<httplib::Server>();
+    http_ = std::make_unique<DeadlineServer>(requestDeadline_);
     auto& http = *http_;
     // No SO_REUSEPORT (the library's default): a second server on the same
     // port must fail, not share its requests.

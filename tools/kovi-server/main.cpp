@@ -35,6 +35,8 @@ void usage(FILE* out, const std::vector<std::unique_ptr<Module>>& modules) {
         "                         owner-only when missing; an accounts file of the\n"
         "                         older JSON form is imported once and kept beside it\n"
         "                         as FILE.json-imported)\n"
+        "  --per-address N        connections one IPv4 address may hold at once\n"
+        "                         (default 64; 0: no bound)\n"
         "  --help                 this text\n");
     for (const auto& m : modules) {
         m->printHelp(out);
@@ -128,6 +130,16 @@ int main(int argc, char** argv) {
             rooms.set(list);
         } else if (opt == "--accounts") {
             accountsFile = value;
+        } else if (opt == "--per-address") {
+            Server::Limits limits = server.limits();
+            if (value.empty() || value.size() > 6 ||
+                value.find_first_not_of("0123456789") != std::string::npos) {
+                std::fprintf(stderr, "kovi-server: --per-address \"%s\" is not a count\n",
+                             value.c_str());
+                return 64;
+            }
+            limits.perAddress = std::stoul(value);
+            server.setLimits(limits);
         } else {
             bool known = false;
             for (auto& m : modules) {
