@@ -20,6 +20,7 @@
 namespace {
 
 constexpr size_t kRefusalUnits = 50;
+constexpr eng::Size kCarouselSize{165, 24};
 
 // A tick box state: the empty box, or the box with its tick.
 eng::MenuItemSprite* tickState(bool ticked) {
@@ -63,6 +64,36 @@ bool ReplaceHead::init() {
     } else {
         womanFace_ = chosenFace_;
     }
+    // Read side by side first: one after another, decoding these is most of
+    // the frame the chooser opens in.
+    std::vector<std::string> pictures{"common/popBox.png",
+                                      "ReplaceHead/RepHead.png",
+                                      "common/close.png",
+                                      "common/close-1.png",
+                                      "common/sureItem.png",
+                                      "common/sureItem-1.png",
+                                      "common/cancelItem.png",
+                                      "common/cancelItem-1.png",
+                                      "ReplaceHead/ManBg.png",
+                                      "ReplaceHead/WomanBg.png",
+                                      "ReplaceHead/HeadpreView.png",
+                                      "FenralloPage/headBg.png",
+                                      "ReplaceHead/man.png",
+                                      "ReplaceHead/woman.png",
+                                      "ReplaceHead/cheakBg.png",
+                                      "ReplaceHead/cheak.png",
+                                      "ReplaceHead/replaceBg.png",
+                                      UserClass::avatarPath(chosenFace_)};
+    // Both carousels' first cells, and those the chosen avatar's starts with.
+    const long inSight = static_cast<long>(kCarouselSize.width / kCellWidth) + 2;
+    for (bool man : {true, false}) {
+        const long first = (chosenFace_ < kSetSize) == man ? chosenFace_ % kSetSize : 0;
+        for (long i = 0; i < inSight; ++i) {
+            pictures.push_back(UserClass::avatarPath(faceOfCell(man, i)));
+            pictures.push_back(UserClass::avatarPath(faceOfCell(man, first + i)));
+        }
+    }
+    eng::TextureCache::instance().prefetch(pictures);
     panel_ = eng::Sprite::create("common/popBox.png");
     panel_->setPosition(VisibleRect::center());
     addChild(panel_);
@@ -134,7 +165,7 @@ void ReplaceHead::tableViewCreate() {
     const int tags[2] = {kTagManTable, kTagWomanTable};
     const int frameTags[2] = {kTagManFrame, kTagWomanFrame};
     for (int i = 0; i < 2; ++i) {
-        auto* table = CCCustomTableView::create(this, {165, 24});
+        auto* table = CCCustomTableView::create(this, kCarouselSize);
         table->setDirection(CustomScrollView::Direction::Horizontal);
         table->setDelegate(this);
         table->setPosition(corners[i]);

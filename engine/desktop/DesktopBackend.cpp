@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
+#include "BlendBlit.h"
 #include "DesktopAudio.h"
 #include "DesktopText.h"
 #include "SdlPtr.h"
@@ -119,12 +122,40 @@ std::string softwareOpenGl(SDL_Renderer* renderer) {
     return {};
 }
 
+// Whether the machine has a graphics device OpenGL could draw with. Without
+// one, OpenGL can only rasterise on the CPU, and probing it would leave its
+// driver and compiler mapped (some 60 MB) for nothing.
+bool haveGraphicsDevice() {
+    std::error_code ec;
+    for (const char* device : {"/dev/dri", "/dev/nvidiactl", "/dev/dxg"}) {
+        if (std::filesystem::exists(device, ec)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether every pixel of the picture is at full alpha.
 bool isOpaque(SDL_Surface* surface) {
     if (SDL_HasColorKey(surface)) {
         return false;
     }
     if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) {
+        return true;
+    }
+    if (surface->format->BytesPerPixel == 4 && surface->format->Amask != 0 &&
+        !SDL_MUSTLOCK(surface)) {
+        // Read where it lies, without a converted copy.
+        const Uint32 mask = surface->format->Amask;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                if ((row[x] & mask) != mask) {
+                    return false;
+                }
+            }
+        }
         return true;
     }
     sdl::Surface argb(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0));
@@ -144,6 +175,25 @@ bool isOpaque(SDL_Surface* surface) {
     }
     SDL_UnlockSurface(argb.get());
     return opaque;
+}
+
+// Texels from the centre of an ARGB8888 picture to the farthest corner of
+// any texel that is not fully clear, one more for filtering.
+float contentRadius(const void* pixels, int pitch, int width, int height) {
+    const double cx = width / 2.0, cy = height / 2.0;
+    double far = 0;  // squared
+    for (int y = 0; y < height; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + y * pitch);
+        const double dy = std::max(std::abs(y - cy), std::abs(y + 1 - cy));
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] >> 24) != 0) {
+                const double dx = std::max(std::abs(x - cx), std::abs(x + 1 - cx));
+                far = std::max(far, dx * dx + dy * dy);
+            }
+        }
+    }
+    return static_cast<float>(std::sqrt(far)) + 1;
 }
 
 bool savePng(SDL_Surface* surface, const std::string& path) {
@@ -166,6 +216,8 @@ struct DesktopBackend::Impl {
         int width = 0;
         int height = 0;
         bool opaque = false;  // every pixel at full alpha: drawn without blending
+        // See contentRadius; measured the first time it is turned.
+        std::optional<float> radius{};
         SDL_ScaleMode scale = SDL_ScaleModeLinear;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         bool readable = false;  // its pixels can be locked for reading (software)
@@ -188,6 +240,7 @@ struct DesktopBackend::Impl {
     bool software = false;  // SDL's software renderer draws
 
     std::unordered_map<TextureId, Texture> textures;
+    std::unordered_map<std::string, sdl::Surface> prefetched;  // by full path
     TextureId nextTexture = 1;
     desktop::FontLibrary fonts;
     desktop::TextCache text{fonts};
@@ -218,6 +271,7 @@ struct DesktopBackend::Impl {
         text.clear();
         fonts.clear();
         textures.clear();
+        prefetched.clear();
         renderer.reset();
         window.reset();
         if (ttfUp) {
@@ -438,6 +492,9 @@ struct DesktopBackend::Impl {
         if (clippedAway()) {
             return;
         }
+        if (path == QuadPath::Unscaled && blendedInSoftware(*t, c, v)) {
+            return;
+        }
         flush();
         const SDL_FPoint a = v[3].position, b = v[1].position;
         const SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
@@ -462,6 +519,21 @@ struct DesktopBackend::Impl {
         }
         const Uint32 format =
             opaque ? frame->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        if (!surface->format->palette && !SDL_HasColorKey(surface) && !SDL_MUSTLOCK(surface)) {
+            // Converted straight into the texture's pixels: no copy between.
+            sdl::Texture texture(SDL_CreateTexture(
+                renderer.get(), format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h));
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (!texture || SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) {
+                return nullptr;
+            }
+            const bool converted =
+                SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                                  surface->pitch, format, pixels, pitch) == 0;
+            SDL_UnlockTexture(texture.get());
+            return converted ? std::move(texture) : nullptr;
+        }
         sdl::Surface same(SDL_ConvertSurfaceFormat(surface, format, 0));
         sdl::Texture texture(same ? SDL_CreateTexture(renderer.get(), format,
                                                       SDL_TEXTUREACCESS_STREAMING, same->w, same->h)
@@ -506,6 +578,40 @@ struct DesktopBackend::Impl {
                                        SDL_ISPIXELFORMAT_ALPHA(format) != 0};
         const bool drawn =
             desktop::blitTurned(target, currentClip(), picture, src, corners, sdlColor(c.color));
+        SDL_UnlockTexture(t.texture.get());
+        return drawn;
+    }
+
+    // An upright see-through picture at its own size, untinted, that the
+    // software renderer would blend pixel by pixel goes straight into the
+    // window's pixels, the same pixels eight at a time. False: not such a
+    // picture, or not in the window, and the renderer copies it.
+    bool blendedInSoftware(Texture& t, const DrawCommand& c, const SDL_Vertex (&v)[4]) {
+        if (!software || !t.readable || t.opaque || !(c.color == Color4B{255, 255, 255, 255}) ||
+            !desktop::blendBlitFast() || SDL_GetRenderTarget(renderer.get())) {
+            return false;
+        }
+        SDL_Surface* target = SDL_GetWindowSurface(window.get());
+        if (!target) {
+            return false;
+        }
+        flush();
+        SDL_RenderFlush(renderer.get());
+        void* data = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(t.texture.get(), nullptr, &data, &pitch) != 0) {
+            return false;
+        }
+        const Rect& s = c.source;
+        const SDL_Rect src{static_cast<int>(s.minX()), static_cast<int>(s.minY()),
+                           static_cast<int>(s.size.width), static_cast<int>(s.size.height)};
+        if (src.x < 0 || src.y < 0 || src.x + src.w > t.width || src.y + src.h > t.height) {
+            SDL_UnlockTexture(t.texture.get());
+            return false;
+        }
+        const bool drawn = desktop::blitBlended(target, currentClip(), data, pitch, src,
+                                                static_cast<int>(v[3].position.x),
+                                                static_cast<int>(v[3].position.y));
         SDL_UnlockTexture(t.texture.get());
         return drawn;
     }
@@ -577,7 +683,8 @@ struct DesktopBackend::Impl {
                 if (!quadVertices(c, v, t)) {
                     return std::nullopt;
                 }
-                return Reach{bounds(v), quadPath(c, v) != QuadPath::Unscaled};
+                return Reach{turnedReach(*t, c, v).value_or(bounds(v)),
+                             quadPath(c, v) != QuadPath::Unscaled};
             case DrawKind::Text:
                 return Reach{bounds(cornerVertices(c)), true};
             case DrawKind::FilledRect:
@@ -591,6 +698,53 @@ struct DesktopBackend::Impl {
                 break;
         }
         return std::nullopt;
+    }
+
+    // A turned whole picture that goes straight into the window draws only
+    // within its content's radius of its centre; a disc turning reaches
+    // far less than its square's corners do. Nullopt: its bounds.
+    std::optional<SDL_Rect> turnedReach(Texture& t, const DrawCommand& c,
+                                        const SDL_Vertex (&v)[4]) const {
+        if (!software || !t.readable || t.opaque || c.source.minX() != 0 || c.source.minY() != 0 ||
+            c.source.size.width != static_cast<float>(t.width) ||
+            c.source.size.height != static_cast<float>(t.height) || turnedAxisAligned(v) ||
+            quadPath(c, v) != QuadPath::Triangles) {
+            return std::nullopt;
+        }
+        const SDL_FPoint corners[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
+        if (!desktop::isParallelogram(corners)) {
+            return std::nullopt;
+        }
+        if (!t.radius) {
+            void* data = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(t.texture.get(), nullptr, &data, &pitch) != 0) {
+                return std::nullopt;
+            }
+            t.radius = contentRadius(data, pitch, t.width, t.height);
+            SDL_UnlockTexture(t.texture.get());
+        }
+        // Pixels per texel along the picture's width and height; the
+        // largest stretch of that map bounds how far a texel lands.
+        const double a = (corners[1].x - corners[0].x) / t.width;
+        const double b = (corners[3].x - corners[0].x) / t.height;
+        const double cc = (corners[1].y - corners[0].y) / t.width;
+        const double d = (corners[3].y - corners[0].y) / t.height;
+        const double sum = a * a + b * b + cc * cc + d * d, det = a * d - b * cc;
+        const double stretch =
+            std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+        const double r = *t.radius * stretch;
+        const double x = (corners[0].x + corners[2].x) / 2.0;
+        const double y = (corners[0].y + corners[2].y) / 2.0;
+        std::array<SDL_Vertex, 2> box{};
+        box[0].position = {static_cast<float>(x - r), static_cast<float>(y - r)};
+        box[1].position = {static_cast<float>(x + r), static_cast<float>(y + r)};
+        const SDL_Rect circle = bounds(box), whole = bounds(v);
+        SDL_Rect both{};
+        if (!SDL_IntersectRect(&circle, &whole, &both)) {
+            return SDL_Rect{whole.x, whole.y, 0, 0};
+        }
+        return both;
     }
 
     void drawText(const DrawCommand& c) {
@@ -958,13 +1112,15 @@ bool DesktopBackend::open(const WindowConfig& config) {
         return true;
     }
     d.config = config;
+    const bool probeGl =
+        !d.options.softwareRenderer && (d.options.keepSoftwareOpenGl || haveGraphicsDevice());
     // A long composition arrives whole instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Software all the way: else SDL shows the software frame through OpenGL.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, d.options.softwareRenderer ? "0" : "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, probeGl ? "1" : "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         logPrint(LogLevel::Error, kTag, "cannot start the video system: %s", SDL_GetError());
         return false;
@@ -987,7 +1143,10 @@ bool DesktopBackend::open(const WindowConfig& config) {
                  config.height, SDL_GetError());
         return false;
     }
-    if (!d.options.softwareRenderer) {
+    if (!d.options.softwareRenderer && !probeGl) {
+        logPrint(LogLevel::Info, kTag, "no graphics device here; drawing in software");
+    }
+    if (probeGl) {
         d.renderer.reset(SDL_CreateRenderer(d.window.get(), -1,
                                             SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
         pinOpenGlDriver();
@@ -1040,7 +1199,13 @@ std::optional<TextureInfo> DesktopBackend::loadTexture(const std::string& fullPa
     if (!std::filesystem::is_regular_file(fullPath, ec)) {
         return std::nullopt;  // the texture cache reports missing pictures
     }
-    sdl::Surface surface(IMG_Load(fullPath.c_str()));
+    sdl::Surface surface;
+    if (auto it = d.prefetched.find(fullPath); it != d.prefetched.end()) {
+        surface = std::move(it->second);
+        d.prefetched.erase(it);
+    } else {
+        surface.reset(IMG_Load(fullPath.c_str()));
+    }
     if (!surface) {
         logPrint(LogLevel::Warn, kTag, "cannot read picture %s: %s", fullPath.c_str(),
                  IMG_GetError());
@@ -1069,6 +1234,42 @@ std::optional<TextureInfo> DesktopBackend::loadTexture(const std::string& fullPa
     return info;
 }
 
+void DesktopBackend::prefetchPictures(const std::vector<std::string>& fullPaths) {
+    Impl& d = *impl_;
+    std::vector<std::string> todo;
+    std::error_code ec;
+    for (const std::string& path : fullPaths) {
+        if (!d.prefetched.contains(path) && std::filesystem::is_regular_file(path, ec)) {
+            todo.push_back(path);
+        }
+    }
+    const size_t workers =
+        std::min<size_t>({todo.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    if (!d.renderer || workers < 2) {
+        return;  // one at a time is what loading does anyway
+    }
+    // Each file is decoded by one thread into its own slot; nothing is shared
+    // but the counter.
+    std::vector<sdl::Surface> decoded(todo.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < workers; ++w) {
+        threads.emplace_back([&] {
+            for (size_t i; (i = next.fetch_add(1)) < todo.size();) {
+                decoded[i].reset(IMG_Load(todo[i].c_str()));
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (size_t i = 0; i < todo.size(); ++i) {
+        if (decoded[i]) {
+            d.prefetched.emplace(todo[i], std::move(decoded[i]));
+        }
+    }
+}
+
 void DesktopBackend::releaseTexture(TextureId id) {
     if (impl_->textures.erase(id) > 0) {
         impl_->dirty = true;
@@ -1088,6 +1289,7 @@ Size DesktopBackend::measureText(const std::string& text, const TextStyle& style
 
 void DesktopBackend::render(const DrawList& list, Size designSize) {
     Impl& d = *impl_;
+    d.prefetched.clear();  // asked for ahead, but not loaded by this frame
     if (!(designSize == d.designSize)) {
         d.designSize = designSize;
         d.dirty = true;
@@ -1107,7 +1309,15 @@ void DesktopBackend::render(const DrawList& list, Size designSize) {
         return;
     }
     d.draw(list, w, h, region);
-    SDL_RenderPresent(d.renderer.get());
+    if (region && d.software && !SDL_GetRenderTarget(d.renderer.get())) {
+        // The window keeps what did not change: only the part drawn again
+        // goes to the display (the software renderer's present is the
+        // window surface's update).
+        SDL_RenderFlush(d.renderer.get());
+        SDL_UpdateWindowSurfaceRects(d.window.get(), &*region, 1);
+    } else {
+        SDL_RenderPresent(d.renderer.get());
+    }
     d.last = list;
     d.haveLast = true;
     d.dirty = false;

@@ -22,6 +22,13 @@ struct Picture {
 // top-right and top-left, in target pixels, blended by alpha, tinted and
 // faded by `tint`, inside `clip`. False: the formats or the shape do not
 // fit, and nothing was drawn.
+// Whether the corners (as blitTurned takes them) make a parallelogram it draws.
+bool isParallelogram(const SDL_FPoint (&corners)[4]);
+
+// Where the CPU has them, rows are drawn eight pixels at a time, to the
+// same pixels as one at a time; off, one at a time (to compare the two).
+void useVectorBlits(bool on);
+
 bool blitTurned(SDL_Surface* target, const SDL_Rect& clip, const Picture& picture,
                 const SDL_Rect& source, const SDL_FPoint (&corners)[4], SDL_Color tint);
 

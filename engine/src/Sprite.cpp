@@ -82,6 +82,23 @@ Texture* TextureCache::addImage(const std::string& path) {
     return texture;
 }
 
+void TextureCache::prefetch(const std::vector<std::string>& paths) {
+    Backend* backend = Director::getInstance()->getBackend();
+    if (!backend) {
+        return;
+    }
+    std::vector<std::string> full;
+    for (const std::string& path : paths) {
+        if (!textures_.contains(path)) {
+            if (std::string f = FileUtils::instance().fullPathFor(path);
+                !f.empty() && std::find(full.begin(), full.end(), f) == full.end()) {
+                full.push_back(std::move(f));
+            }
+        }
+    }
+    backend->prefetchPictures(full);
+}
+
 Texture* TextureCache::getTextureForKey(const std::string& path) const {
     auto it = textures_.find(path);
     return it == textures_.end() ? nullptr : it->second.get();

@@ -11,6 +11,10 @@
 // here) and on OpenGL in software (llvmpipe) for comparison; there the
 // process CPU per frame counts the drawing
 // (the renderer's threads included, the X server's work not).
+//
+// With KOVI_BENCH_SHOTS=DIR the chips fall in a fixed scatter and each
+// windowed benchmark writes one frame (NAME.png in DIR), so that two builds
+// can be compared pixel for pixel.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -39,6 +43,7 @@
 #include "engine/FileUtils.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/Random.h"
 #include "engine/SettingsStore.h"
 #if KOVI_BENCH_WINDOW
 #include "engine/DesktopBackend.h"
@@ -69,6 +74,11 @@ void feed(uint16_t mainCmd, uint16_t subCmd, const R& record) {
 }
 
 enum class Where { Headless, Software, OpenGl };
+
+const char* shotsFolder() {
+    const char* dir = std::getenv("KOVI_BENCH_SHOTS");
+    return dir != nullptr && *dir != '\0' ? dir : nullptr;
+}
 
 // The client, its room joined, in a running car-emblem scene.
 class CarTable {
@@ -112,6 +122,9 @@ public:
         eng::MainThreadQueue::instance().clear();
         d->runWithScene(MirovelScene::createScene());
         frames(1);
+        if (shotsFolder() != nullptr) {
+            eng::Random::seed(5);  // after the scene's own seeding
+        }
         for (eng::Node* child : d->getRunningScene()->getChildren()) {
             if (auto* m = dynamic_cast<MirovelScene*>(child)) {
                 scene_ = m;
@@ -206,6 +219,15 @@ public:
 #endif
         return "headless";
     }
+    // The frame just drawn, as NAME.png in the shots folder.
+    void shot(const std::string& name) const {
+#if KOVI_BENCH_WINDOW
+        if (desktop_ && shotsFolder() != nullptr) {
+            desktop_->screenshot(std::string(shotsFolder()) + "/" + name + ".png");
+        }
+#endif
+        (void)name;
+    }
     uint64_t framesDrawn() const {
 #if KOVI_BENCH_WINDOW
         if (desktop_) {
@@ -242,6 +264,7 @@ void resultWithLight(benchmark::State& state, Where where) {
     table.frames(2);
     const uint64_t drawnBefore = table.framesDrawn();
     int restarts = 0;
+    int frames = 0;
     for (auto _ : state) {
         if (!table.scene()->light().running()) {
             state.PauseTiming();
@@ -251,6 +274,9 @@ void resultWithLight(benchmark::State& state, Where where) {
             state.ResumeTiming();
         }
         eng::Director::getInstance()->mainLoop(kFrame);
+        if (++frames == 200) {
+            table.shot(std::string("light-") + table.renderer());
+        }
     }
     state.counters["chips"] = static_cast<double>(table.chips());
     state.counters["light_runs"] = restarts + 1;
@@ -300,6 +326,9 @@ void flood(benchmark::State& state, Where where, bool delayed = false) {
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count();
         times.push_back(us);
+        if (times.size() == 300) {
+            table.shot(std::string("flood-") + table.renderer());
+        }
     }
     // The slowest frames; a lone slow frame can be another process on this
     // shared machine, one in each round is the scene's.

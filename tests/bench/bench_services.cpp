@@ -3,15 +3,25 @@
 // tests/desktop/with-display.sh): the gold ranking's 50 rows and the avatar
 // chooser's carousel cells in the frame they first appear, and a frame while
 // each scrolls. The frame budget is 1/60 s; a frame of the bare background
-// picture runs beside them for scale.
+// picture runs beside them for scale, and the login scene with its plate
+// turning.
+//
+// With KOVI_BENCH_SHOTS=DIR each benchmark also writes the frame it drew
+// at a fixed count (NAME.png in DIR), so that two builds can be compared
+// pixel for pixel.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "BenchSupport.h"
+#include "LoginScene.h"
 #include "Services/ReplaceHead.h"
 #include "Services/rankingList.h"
 #include "WebAddress.h"
@@ -19,12 +29,20 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
 
 namespace {
 
 constexpr double kFrameBudgetMs = 1000.0 / 60;
 constexpr float kDt = 1.0f / 60;
+
+// The client's design area and picture scale, which a reset forgets.
+void designArea() {
+    auto* d = eng::Director::getInstance();
+    d->setContentScaleFactor(2);
+    d->getView().setDesignResolutionSize(400, 240);
+}
 
 // One window for the whole run; nullptr when there is no display.
 eng::DesktopBackend* window() {
@@ -41,8 +59,11 @@ eng::DesktopBackend* window() {
         eng::FileUtils::instance().setSearchPaths({KOVI_RESOURCE_DIR});
         auto* d = eng::Director::getInstance();
         d->setBackend(b.get());
-        d->setContentScaleFactor(2);
-        d->getView().setDesignResolutionSize(400, 240);
+        designArea();
+        static const std::filesystem::path settings =
+            std::filesystem::temp_directory_path() /
+            ("kovi-bench-services-" + std::to_string(::getpid()));
+        eng::SettingsStore::instance().setDirectory(settings.string());
         // Nobody answers: the ranking's own request fails at once and is ignored.
         WebAddress::set("http://127.0.0.1:1");
         return b;
@@ -62,6 +83,7 @@ bool ready(benchmark::State& state) {
 eng::Scene* freshScene() {
     auto* d = eng::Director::getInstance();
     d->reset();
+    designArea();
     eng::MainThreadQueue::instance().clear();
     auto* scene = eng::Scene::create();
     d->runWithScene(scene);
@@ -71,6 +93,15 @@ eng::Scene* freshScene() {
 void frame() {
     eng::Director::getInstance()->mainLoop(kDt);
 }
+
+// The frame just drawn, written as NAME.png when KOVI_BENCH_SHOTS names a folder.
+void shot(const char* name) {
+    const char* dir = std::getenv("KOVI_BENCH_SHOTS");
+    if (dir != nullptr && *dir != '\0') {
+        window()->screenshot((std::filesystem::path(dir) / (std::string(name) + ".png")).string());
+    }
+}
+constexpr int kShotFrame = 20;
 
 // Time per frame as a share of the budget.
 void reportBudget(benchmark::State& state, double totalMs) {
@@ -109,6 +140,7 @@ void BM_BackgroundFrame(benchmark::State& state) {
     frame();
     double total = 0;
     float x = 200;
+    int n = 0;
     for (auto _ : state) {
         // A move, so the frame is drawn and not skipped as unchanged.
         x = x == 200 ? 201 : 200;
@@ -116,6 +148,9 @@ void BM_BackgroundFrame(benchmark::State& state) {
         const auto start = Clock::now();
         frame();
         total += msSince(start);
+        if (++n == kShotFrame) {
+            shot("background");
+        }
     }
     reportBudget(state, total);
 }
@@ -141,6 +176,9 @@ void BM_RankingRowsFirstFrame(benchmark::State& state) {
         ranking->showRows(std::move(rows));
         frame();
         total += msSince(start);
+        if (round == 1) {
+            shot("ranking-first");
+        }
     }
     reportBudget(state, total);
 }
@@ -162,6 +200,7 @@ void BM_RankingScrollFrame(benchmark::State& state) {
     float y = low;
     float step = 3;
     double total = 0;
+    int n = 0;
     for (auto _ : state) {
         y += step;
         if (y > 0 || y < low) {
@@ -172,6 +211,9 @@ void BM_RankingScrollFrame(benchmark::State& state) {
         table->setContentOffset({0, y});
         frame();
         total += msSince(start);
+        if (++n == kShotFrame) {
+            shot("ranking-scroll");
+        }
     }
     reportBudget(state, total);
 }
@@ -183,6 +225,7 @@ void BM_AvatarChooserFirstFrame(benchmark::State& state) {
         return;
     }
     double total = 0;
+    bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         eng::Scene* scene = freshScene();
@@ -192,6 +235,10 @@ void BM_AvatarChooserFirstFrame(benchmark::State& state) {
         scene->addChild(ReplaceHead::create());
         frame();
         total += msSince(start);
+        if (first) {
+            shot("avatar-first");
+            first = false;
+        }
     }
     reportBudget(state, total);
 }
@@ -211,6 +258,7 @@ void BM_AvatarCarouselScrollFrame(benchmark::State& state) {
     const int builtBefore = chooser->cellsBuilt();
     float x = 0;
     double total = 0;
+    int n = 0;
     for (auto _ : state) {
         x -= 7;
         if (x < -ReplaceHead::kCellWidth * 2000) {
@@ -220,12 +268,43 @@ void BM_AvatarCarouselScrollFrame(benchmark::State& state) {
         carousel->setContentOffset({x, 0}, false);
         frame();
         total += msSince(start);
+        if (++n == kShotFrame) {
+            shot("avatar-scroll");
+        }
     }
     reportBudget(state, total);
     // Cells come from the queue while it scrolls: this stays near zero.
     state.counters["cells_built"] = chooser->cellsBuilt() - builtBefore;
 }
 BENCHMARK(BM_AvatarCarouselScrollFrame)->Unit(benchmark::kMillisecond);
+
+// A frame of the login scene once its opening animation has settled: the
+// large plate turning over the background, the lit plate blinking.
+void BM_LoginSceneFrame(benchmark::State& state) {
+    if (!ready(state)) {
+        return;
+    }
+    auto* d = eng::Director::getInstance();
+    d->reset();
+    designArea();
+    eng::MainThreadQueue::instance().clear();
+    d->runWithScene(LoginScene::createScene());
+    for (int i = 0; i < 5 * 60; ++i) {
+        frame();
+    }
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        frame();
+        total += msSince(start);
+        if (++n == kShotFrame) {
+            shot("login");
+        }
+    }
+    reportBudget(state, total);
+}
+BENCHMARK(BM_LoginSceneFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

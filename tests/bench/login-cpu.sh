@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The client's CPU time per second of wall time while the login scene stands
 # in a window (under Xvfb when there is no display), after its opening
-# animation has settled, against a local server. Prints the CPU first.
+# animation has settled, against a local server, and its memory (resident
+# set) at the end, with the share of the OpenGL driver's libraries and of
+# the heap. Prints the CPU first.
 #
 #   tests/bench/login-cpu.sh [BUILD [SECONDS [CLIENT ARGS...]]]
 #   tests/bench/login-cpu.sh build/release 10 --software-renderer
@@ -50,7 +52,17 @@ s0=$(date +%s.%N)
 sleep "$seconds"
 t1=$(ticks "$client")
 s1=$(date +%s.%N)
+rss=$(awk '/^VmRSS/ {print $2}' "/proc/$client/status")
+# Resident kB of the mappings whose path matches.
+resident() {
+  awk -v pat="$1" '/^[0-9a-f]+-[0-9a-f]+ / {m = ($6 ~ pat)} m && /^Rss:/ {kb += $2} END {print kb + 0}' \
+    "/proc/$client/smaps"
+}
+gl=$(resident 'dri|LLVM|libGL|libglapi|libgallium')
+heap=$(resident '^\[heap\]$')
 hz=$(getconf CLK_TCK)
 renderer=$(sed -n 's/.*renderer \([a-z0-9_]*\).*/\1/p' "$work/client.log" | tail -n1)
 awk -v t="$((t1 - t0))" -v hz="$hz" -v a="$s0" -v b="$s1" -v r="$renderer" -v args="$*" \
   'BEGIN { printf "login scene (%s%s): %.3f cores (%.0f ms of CPU per second)\n", r, args == "" ? "" : ", " args, t / hz / (b - a), 1000 * t / hz / (b - a) }'
+awk -v r="$rss" -v g="$gl" -v h="$heap" -v n="$renderer" \
+  'BEGIN { printf "memory (%s): %.1f MB resident, of which OpenGL libraries %.1f MB, heap %.1f MB\n", n, r / 1024, g / 1024, h / 1024 }'

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -317,6 +318,30 @@ TEST_F(DesktopTest, PictureLandsAtItsPlaceAndSizeUpright) {
     }
 }
 
+// Pictures read ahead side by side load as the same pictures, each under
+// its own name; a missing one is still reported when it is loaded.
+TEST_F(DesktopTest, PicturesReadAheadLoadAsThemselves) {
+    auto& b = open(800, 480);
+    writeQuadrants(path("large.png"), 40, 20);
+    writeQuadrants(path("small.png"), 20, 10);
+    b.prefetchPictures({path("small.png"), path("missing.png"), path("large.png")});
+    const auto large = b.loadTexture(path("large.png"));
+    const auto small = b.loadTexture(path("small.png"));
+    EXPECT_FALSE(b.loadTexture(path("missing.png")));
+    ASSERT_TRUE(large && small);
+    EXPECT_EQ(large->width, 40);
+    EXPECT_EQ(small->width, 20);
+    EXPECT_EQ(small->height, 10);
+    // Each at its own size: the small one's quadrants are half as large.
+    Picture p = shot({quad(large->id, {0, 0, 40, 20}, {100, 50, 20, 10}),
+                      quad(small->id, {0, 0, 20, 10}, {200, 50, 10, 5})});
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(near(p.at(205, 365), {255, 0, 0})) << p.at(205, 365);
+    EXPECT_TRUE(near(p.at(235, 375), {255, 255, 0})) << p.at(235, 375);
+    EXPECT_TRUE(near(p.at(403, 372), {255, 0, 0})) << p.at(403, 372);
+    EXPECT_TRUE(near(p.at(417, 378), {255, 255, 0})) << p.at(417, 378);
+}
+
 TEST_F(DesktopTest, SourceRectTintAndAlphaApply) {
     auto& b = open(800, 480);
     writeQuadrants(path("quad.png"), 40, 20);
@@ -432,15 +457,19 @@ TEST_F(DesktopTest, AFrameDrawnWhereItChangedMatchesAWholeDrawing) {
         // Moving: an unscaled picture, a scaled one and a turned one.
         list.push_back(quad(disc.id, {0, 0, 40, 40}, {80.0f + t * 7, 100, 20, 20}));
         list.push_back(quad(quadrants.id, {0, 0, 40, 20}, {120, 95.5f + t * 3, 27, 13}));
-        DrawCommand turned = quad(disc.id, {0, 0, 40, 40}, {0, 0, 0, 0});
-        const float a = 0.3f + t * 0.25f;
-        const Vec2 centre{110, 120}, ex{std::cos(a) * 12, std::sin(a) * 12};
-        const Vec2 ey{-ex.y, ex.x};
-        turned.corners[0] = centre - ex - ey;
-        turned.corners[1] = centre + ex - ey;
-        turned.corners[2] = centre + ex + ey;
-        turned.corners[3] = centre - ex + ey;
-        list.push_back(turned);
+        // The disc turned by `a` about `centre`, `half` points from it to a side.
+        const auto turnedDisc = [&](Vec2 centre, float half, float a) {
+            DrawCommand c = quad(disc.id, {0, 0, 40, 40}, {0, 0, 0, 0});
+            const Vec2 ex{std::cos(a) * half, std::sin(a) * half}, ey{-ex.y, ex.x};
+            c.corners[0] = centre - ex - ey;
+            c.corners[1] = centre + ex - ey;
+            c.corners[2] = centre + ex + ey;
+            c.corners[3] = centre - ex + ey;
+            return c;
+        };
+        list.push_back(turnedDisc({110, 120}, 12, 0.3f + t * 0.25f));
+        // A large disc turning on its own: it redraws only around its content.
+        list.push_back(turnedDisc({330, 70}, 40, 0.3f + t * 0.25f));
         // A text that changes colour; a row of pictures scrolled inside a clip.
         eng::TextStyle style;
         style.fontSize = 12;
@@ -562,6 +591,37 @@ TEST_F(DesktopTest, CjkTextShowsAndAMissingFontFallsBackWithOneLogLine) {
     const auto ink = p.ink();
     EXPECT_LE(ink.x0, ink.x1) << "no text drawn";
     EXPECT_EQ(log.count("no-such-font.ttf"), 1);
+}
+
+// Whether a library whose path holds `part` is loaded in this process.
+bool loaded(const char* part) {
+    struct Look {
+        const char* part;
+        bool found;
+    } look{part, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* l = static_cast<Look*>(data);
+            l->found |= info->dlpi_name != nullptr && std::strstr(info->dlpi_name, l->part);
+            return 0;
+        },
+        &look);
+    return look.found;
+}
+
+// Without a graphics device OpenGL could only rasterise on the CPU: the
+// default path draws in software without loading its driver at all.
+TEST_F(DesktopTest, WithoutAGraphicsDeviceNoOpenGlDriverIsLoaded) {
+    for (const char* device : {"/dev/dri", "/dev/nvidiactl", "/dev/dxg"}) {
+        if (fs::exists(device)) {
+            GTEST_SKIP() << device << " is here";
+        }
+    }
+    eng::DesktopBackend backend({.hidden = true});
+    ASSERT_TRUE(backend.open({"default", 800, 480, false}));
+    EXPECT_EQ(backend.rendererName(), "software");
+    EXPECT_FALSE(loaded("_dri.so"));
+    EXPECT_FALSE(loaded("libLLVM"));
 }
 
 // Pixels of the grinning face's yellow, which no tint of white text gives.

@@ -120,6 +120,9 @@ public:
     // Loads a picture by full file path. nullopt when it cannot be read.
     virtual std::optional<TextureInfo> loadTexture(const std::string& fullPath) = 0;
     virtual void releaseTexture(TextureId id) = 0;
+    // Reads these pictures (full paths) ahead, side by side where it can, so
+    // that loading them one by one after costs little. A hint only.
+    virtual void prefetchPictures(const std::vector<std::string>& fullPaths) { (void)fullPaths; }
 
     // Size in design points of `text` laid out with `style`.
     virtual Size measureText(const std::string& text, const TextStyle& style) = 0;

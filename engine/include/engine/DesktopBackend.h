@@ -31,6 +31,8 @@ public:
 
     std::optional<TextureInfo> loadTexture(const std::string& fullPath) override;
     void releaseTexture(TextureId id) override;
+    // Decoded on a few threads; what the frame does not load is dropped after it.
+    void prefetchPictures(const std::vector<std::string>& fullPaths) override;
 
     Size measureText(const std::string& text, const TextStyle& style) override;
     void render(const DrawList& list, Size designSize) override;

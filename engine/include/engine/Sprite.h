@@ -46,6 +46,9 @@ public:
     static TextureCache& instance();
     // nullptr (and one log line) when the picture cannot be read.
     Texture* addImage(const std::string& path);
+    // Has the backend read these pictures ahead (those not cached yet), for
+    // a screen that is about to load them all at once.
+    void prefetch(const std::vector<std::string>& paths);
     Texture* getTextureForKey(const std::string& path) const;
     void removeTextureForKey(const std::string& path);
     // Drops textures that no sprite uses any more.
