@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: run test deps debug asan tsan fuzz bench format format-check
+.PHONY: run test deps debug player asan tsan fuzz bench format format-check
 
 JOBS ?= $(shell nproc)
 
@@ -10,8 +10,14 @@ debug: deps
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug -j $(JOBS)
 
+# What a player runs is optimised, as the speed figures are measured; the
+# tests keep the debug build.
+player: deps
+	cmake --preset run >/dev/null
+	cmake --build --preset run -j $(JOBS)
+
 # Arguments for the client: make run ARGS="--window 1280x720"
-run: debug
+run: player
 	scripts/run.sh $(ARGS)
 
 test: debug

@@ -4,10 +4,28 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "NetLog.h"
+
+namespace {
+
+// The transport whose connection thread this is, if any.
+thread_local const CCNetDelegate* tConnectionOf = nullptr;
+
+void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+}  // namespace
 
 CCNetDelegate::CCNetDelegate() : readBuffer_{} {
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -83,7 +101,21 @@ bool CCNetDelegate::startConnectThread() {
 
 void CCNetDelegate::GetNetThreadMutex() {
     netWaiters_.fetch_add(1, std::memory_order_acq_rel);
-    netMutex_.lock();
+    // Seeing a waiter, the connection thread lets go after its current read
+    // (tens of µs); spinning that long takes the mutex as it is released,
+    // where sleeping on it would add a wake-up as long again.
+    if (!netMutex_.try_lock()) {
+        const auto giveUp = std::chrono::steady_clock::now() + kHandoffSpin;
+        bool got = false;
+        while (!got && std::chrono::steady_clock::now() < giveUp) {
+            for (int i = 0; i < 64 && !(got = netMutex_.try_lock()); ++i) {
+                spinPause();
+            }
+        }
+        if (!got) {
+            netMutex_.lock();
+        }
+    }
     netWaiters_.fetch_sub(1, std::memory_order_acq_rel);
     {
         std::lock_guard lock(handoffMutex_);
@@ -127,10 +159,25 @@ void CCNetDelegate::send(const char* data, unsigned int length) {
     if (data == nullptr || length == 0 || !isConnected()) {
         return;
     }
+    // From another thread, with nothing queued ahead, the bytes go to the
+    // socket at once instead of waiting for the connection thread to wake and
+    // finish its reads. What the socket does not take, and any error, is left
+    // to the thread's next step. The thread's own sends (the validation, the
+    // heartbeat, a handler's) still go out after its events of that step, so
+    // a peer that has them knows those events have run.
+    int written = 0;
+    if (sendQueue_.empty() && tConnectionOf != this) {
+        const int n = m_oSocket.ccWrite(data, static_cast<int>(length));
+        if (n == static_cast<int>(length)) {
+            return;
+        }
+        written = std::max(n, 0);
+    }
     _SENDBUFFER buffer;
     buffer.data.reset(new char[length]);
     std::memcpy(buffer.data.get(), data, length);
     buffer.length = static_cast<int>(length);
+    buffer.written = written;
     sendQueue_.push_back(std::move(buffer));
     wakeConnectionThread();
 }
@@ -196,6 +243,7 @@ void CCNetDelegate::countStep() {
 }
 
 void CCNetDelegate::connectFunc() {
+    tConnectionOf = this;
     {
         // Nothing queued for an earlier connection may go out on this one.
         std::lock_guard lock(netMutex_);
@@ -300,10 +348,17 @@ void CCNetDelegate::connectMachine() {
         case STATE_CONNECTED:
             // A handler may end the link (disconnect, a broken stream); each
             // phase stops once the state has left "connected". The read pass
-            // is bounded so that queued sends and other threads get their turn.
+            // is bounded, and ends after one read when a send is queued or
+            // another thread waits for the mutex: under an endless inbound
+            // stream a send then waits for one read, not a whole pass. Reads
+            // come first, so a server's close is seen as such before a write
+            // to it fails.
             readPending_ = false;
-            for (int reads = 0; isConnected() && m_oSocket.ccIsReadable(); ++reads) {
-                if (reads == kReadPassBudget) {
+            // A read that finds nothing says so (TryAgain); no poll ahead of each.
+            for (int reads = 0; isConnected(); ++reads) {
+                if (reads == kReadPassBudget ||
+                    (reads > 0 &&
+                     (!sendQueue_.empty() || netWaiters_.load(std::memory_order_acquire) > 0))) {
                     readPending_ = true;
                     break;
                 }
@@ -315,14 +370,8 @@ void CCNetDelegate::connectMachine() {
                     break;
                 }
             }
-            while (isConnected() && !sendQueue_.empty() && m_oSocket.ccIsWritable()) {
-                const IoResult r = runWrite();
-                if (r == IoResult::Ended) {
-                    return;
-                }
-                if (r == IoResult::TryAgain) {
-                    break;
-                }
+            if (!flushSendQueue()) {
+                return;
             }
             if (!isConnected()) {
                 return;
@@ -360,6 +409,19 @@ CCNetDelegate::IoResult CCNetDelegate::runRead(eng::Clock::Duration now) {
     lastReceive_ = now;
     onMessageReceived(readBuffer_, static_cast<unsigned int>(n));
     return isConnected() ? IoResult::Done : IoResult::Ended;
+}
+
+bool CCNetDelegate::flushSendQueue() {
+    while (isConnected() && !sendQueue_.empty() && m_oSocket.ccIsWritable()) {
+        const IoResult r = runWrite();
+        if (r == IoResult::Ended) {
+            return false;
+        }
+        if (r == IoResult::TryAgain) {
+            break;
+        }
+    }
+    return true;
 }
 
 CCNetDelegate::IoResult CCNetDelegate::runWrite() {

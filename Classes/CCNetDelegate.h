@@ -7,10 +7,11 @@
 // - The connection thread steps the machine at most 50 ms apart (sooner when
 //   the socket is readable or a buffer is queued) and holds the net-thread
 //   mutex for the whole of each step, so every event below runs on the
-//   connection thread with that mutex held. One step reads at most
-//   kReadPassBudget buffers, so under an endless inbound stream the mutex is
-//   still released between steps; a thread waiting in GetNetThreadMutex is
-//   let in before the next step starts.
+//   connection thread with that mutex held. A step reads at most
+//   kReadPassBudget buffers (only one while a send is queued or another
+//   thread waits in GetNetThreadMutex), then writes, so under an endless
+//   inbound stream the mutex is still released between steps; a waiting
+//   thread is let in before the next step starts.
 // - Lock order: net-thread mutex first, then the lobby or game-room mutex,
 //   then the innermost ones (NetLog, BackGroundLock). The net-thread mutex is
 //   recursive, so a handler may call operations that take it again.
@@ -41,14 +42,16 @@ public:
         STATE_CONNECT_FAILED = 4,
     };
 
-    static constexpr int kReadBufferSize = 16384;
+    static constexpr int kReadBufferSize = 4096;
     // Reads of kReadBufferSize per step; what is left waits in the socket for
     // the next step, in order.
-    static constexpr int kReadPassBudget = 4;
+    static constexpr int kReadPassBudget = 16;
     static constexpr eng::Clock::Duration kConnectTimeout = std::chrono::seconds(30);
     static constexpr eng::Clock::Duration kHeartbeatInterval = std::chrono::seconds(30);
     static constexpr eng::Clock::Duration kHeartbeatLoss = std::chrono::seconds(60);
     static constexpr std::chrono::milliseconds kStepInterval{50};
+    // How long GetNetThreadMutex spins before it sleeps: about one read's work.
+    static constexpr std::chrono::microseconds kHandoffSpin{100};
 
     CCNetDelegate();
     virtual ~CCNetDelegate();
@@ -73,7 +76,9 @@ public:
     void disconnect();
     // Any thread. The thread ends the connection at its next turn; no event.
     void stopConnectThread();
-    // Net-thread mutex held. Copies the bytes into the send queue while connected.
+    // Net-thread mutex held. While connected: from a thread other than the
+    // connection thread, writes the bytes at once when nothing is queued
+    // ahead; queues the rest, and whatever the connection thread sends.
     void send(const char* data, unsigned int length);
 
     // Any thread.
@@ -132,6 +137,8 @@ private:
     enum class IoResult { Done, TryAgain, Ended };
     IoResult runRead(eng::Clock::Duration now);
     IoResult runWrite();
+    // Writes the send queue while the socket takes it; false once the link ended.
+    bool flushSendQueue();
     // Closes the socket, drops the queue and sets the state; reports nothing.
     void endConnection(State next);
     void waitForWork();

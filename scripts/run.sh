@@ -2,9 +2,11 @@
 # Starts the local server on loopback, opens the client in a window against
 # it, and stops the server when the client ends. Arguments go to the client
 # (for example --headless, --window 1280x720, --screenshot shot.png --frames 120).
+# It runs the optimised build of `make run` (build/run); KOVI_BUILD=build/debug
+# runs another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${KOVI_BUILD:-build/debug}
+build=${KOVI_BUILD:-build/run}
 server=$build/tools/kovi-server/kovi-server
 client=$build/host/kovi
 viewer=$build/tools/kovi-view/kovi-view

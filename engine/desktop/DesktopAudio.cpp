@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -22,6 +23,17 @@ int mixVolume(float v) {
 DesktopAudio::DesktopAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logPrint(LogLevel::Warn, kTag, "no sound device (%s); running silent", SDL_GetError());
+        return;
+    }
+    // A driver that lists no output device has none to open, and opening one
+    // anyway has the sound library write its own errors to stderr first (ALSA
+    // on a machine without a sound card). The dummy and disk drivers list none
+    // but open.
+    const std::string driver = SDL_GetCurrentAudioDriver();
+    if (driver != "dummy" && driver != "disk" && SDL_GetNumAudioDevices(0) <= 0) {
+        logPrint(LogLevel::Info, kTag, "no sound device (%s lists none); running silent",
+                 driver.c_str());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     Mix_Init(MIX_INIT_OGG);

@@ -230,7 +230,7 @@ void BM_QueuedSendUnderInboundFlood(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const std::vector<uint8_t> body(64, 2);
-    std::vector<double> us, blocked;
+    std::vector<double> us, blocked, sendCall;
     int lost = 0;
     const uint64_t before = receiver.count.load();
     const auto start = Clock::now();
@@ -240,6 +240,7 @@ void BM_QueuedSendUnderInboundFlood(benchmark::State& state) {
         const auto got = Clock::now();
         net.NetSendData(100, 2, body.data(), static_cast<int>(body.size()));
         net.RelNetThreadMutex();
+        sendCall.push_back(std::chrono::duration<double, std::micro>(Clock::now() - got).count());
         blocked.push_back(std::chrono::duration<double, std::micro>(got - queued).count());
         if (!peer.recvPacket(std::chrono::seconds(5))) {
             ++lost;
@@ -258,6 +259,9 @@ void BM_QueuedSendUnderInboundFlood(benchmark::State& state) {
     reportPercentiles(state, us);
     std::sort(blocked.begin(), blocked.end());
     if (!blocked.empty()) {
+        state.counters["blocked_p50_us"] = blocked[blocked.size() / 2];
+        std::sort(sendCall.begin(), sendCall.end());
+        state.counters["sendcall_p50_us"] = sendCall[sendCall.size() / 2];
         state.counters["blocked_p99_us"] = blocked[blocked.size() * 99 / 100];
         state.counters["blocked_max_us"] = blocked.back();
     }

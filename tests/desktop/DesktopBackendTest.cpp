@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -804,10 +807,29 @@ TEST_F(DesktopTest, MinimiseRestoreAndCloseBecomeLifeCycleEvents) {
                                           T::EnterForeground, T::Quit}));
 }
 
+// Chooses SDL's sound driver for a scope.
+class ScopedAudioDriver {
+public:
+    explicit ScopedAudioDriver(const char* driver) {
+        if (const char* before = std::getenv("SDL_AUDIODRIVER")) {
+            saved_ = before;
+        }
+        setenv("SDL_AUDIODRIVER", driver, 1);
+    }
+    ~ScopedAudioDriver() {
+        if (saved_) {
+            setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
+        } else {
+            unsetenv("SDL_AUDIODRIVER");
+        }
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
 TEST_F(DesktopTest, MissingSoundDeviceIsReportedOnceAndRunsSilent) {
-    const char* before = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = before ? before : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ScopedAudioDriver driver("no-such-driver");
     {
         LogCapture log;
         eng::DesktopBackend b(options());
@@ -822,11 +844,30 @@ TEST_F(DesktopTest, MissingSoundDeviceIsReportedOnceAndRunsSilent) {
         b.audio().pauseMusic();
         EXPECT_EQ(log.count("running silent"), 1);
     }
-    if (before) {
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    } else {
-        unsetenv("SDL_AUDIODRIVER");
-    }
+}
+
+// The real driver of a desktop: without a sound card (as here) the client's
+// own line is all there is, with no lines of the sound library on stderr
+// before it; with one, the device opens quietly.
+TEST_F(DesktopTest, AStartWithoutASoundCardSaysSoInOneLine) {
+    ScopedAudioDriver driver("alsa");
+    eng::DesktopBackend b(options());
+    LogCapture log;
+    const std::string errFile = path("stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    FILE* err = std::fopen(errFile.c_str(), "w");
+    ASSERT_NE(err, nullptr);
+    ::dup2(::fileno(err), 2);
+    b.audio().setMusicVolume(0.5f);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(err);
+    std::ifstream in(errFile);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(written, "") << "the sound library spoke on stderr";
+    EXPECT_LE(log.count("audio: "), 1);
 }
 
 TEST_F(DesktopTest, SoundsPlayOnTheDummyDevice) {

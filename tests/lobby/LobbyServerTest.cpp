@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -100,6 +101,34 @@ TEST_F(Server, BadInputClosesThatConnectionOnly) {
     EXPECT_TRUE(signIn("after-bad-input"));
 }
 
+// Runs `cmd` under a time limit; its exit status and what it wrote to stderr.
+struct Refusal {
+    int status = -1;
+    std::string said;
+};
+
+Refusal runForStderr(const std::string& cmd) {
+    Refusal r;
+    std::FILE* p = ::popen(("timeout 5 " + cmd + " 2>&1 >/dev/null").c_str(), "r");
+    if (p == nullptr) {
+        return r;
+    }
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) {
+        r.said += buf;
+    }
+    const int raw = ::pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+// A bad command line is one line on stderr and status 2.
+void expectRefused(const Refusal& r, const std::string& says, const std::string& args) {
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.said.find(says), std::string::npos) << args << ": " << r.said;
+    EXPECT_EQ(std::count(r.said.begin(), r.said.end(), '\n'), 1) << args << ": " << r.said;
+}
+
 // kovi-server refuses a bad command line before it binds anything. It runs
 // under timeout and on free ports, so a server that starts anyway fails the
 // case instead of hanging it.
@@ -122,24 +151,83 @@ TEST(ServerCommandLine, BadOptionsAndValuesStopTheServer) {
         {"--game-rooms 110=127.0.0.1:0,127.0.0.1:0", "has no kind left after 110"},
         {"--game-rooms 109=127.0.0.1:0,108=127.0.0.1:0,127.0.0.1:0", "kind 109 is listed twice"},
         {"--no-such-option 1", "unknown option --no-such-option"},
+        {"--bogus", "unknown option --bogus"},
         {"--game-free", "--game-free needs a value"},
+        {"--web", "--web needs a value"},
+        {"--accounts", "--accounts needs a value"},
+        {"--per-address many", "--per-address \"many\" is not a count"},
+        {"--per-address", "--per-address needs a value"},
     };
     for (const auto& c : cases) {
-        const std::string cmd = "timeout 5 " + server +
-                                " --lobby 127.0.0.1:0 --game-rooms "
-                                "127.0.0.1:0,127.0.0.1:0,127.0.0.1:0 " +
-                                c.args + " 2>&1 >/dev/null";
-        std::FILE* p = ::popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string said;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) {
-            said += buf;
-        }
-        const int raw = ::pclose(p);
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 64) << c.args << ": " << raw;
-        EXPECT_NE(said.find(c.says), std::string::npos) << c.args << ": " << said;
+        const std::string args = c.args;
+        expectRefused(runForStderr(server +
+                                   " --lobby 127.0.0.1:0 --game-rooms "
+                                   "127.0.0.1:0,127.0.0.1:0,127.0.0.1:0 " +
+                                   args),
+                      c.says, args);
     }
+}
+
+// kovi-probe checks its whole command line before it connects: each bad value
+// is one line and status 2, and the listener it names sees no connection.
+TEST(ProbeCommandLine, BadValuesStopBeforeAnythingConnects) {
+    const std::string probe = std::string(KOVI_BINARY_DIR) + "/tools/kovi-probe/kovi-probe";
+    if (!std::filesystem::exists(probe)) {
+        GTEST_SKIP() << "kovi-probe is not built";
+    }
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const std::string port = std::to_string(ntohs(addr.sin_port));
+    const std::string lobby = " --lobby 127.0.0.1 --port " + port + " ";
+    const std::string visitor = lobby + "visitor --machine-id m1 ";
+
+    struct Case {
+        std::string args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--port abc visitor --machine-id m1", "--port takes 1 to 65535, not abc"},
+        {"--port 0 visitor --machine-id m1", "--port takes 1 to 65535, not 0"},
+        {"--port 65536 visitor --machine-id m1", "--port takes 1 to 65535"},
+        {"--port", "--port needs a value"},
+        {lobby + "--timeout 0 visitor --machine-id m1", "--timeout takes seconds above 0"},
+        {lobby + "--timeout soon visitor --machine-id m1", "--timeout takes seconds"},
+        {lobby + "--bogus visitor", "unknown option --bogus"},
+        {lobby, "no mode given"},
+        {lobby + "race", "unknown mode race"},
+        {lobby + "visitor", "visitor needs --machine-id"},
+        {lobby + "visitor --machine-id ''", "--machine-id needs a value"},
+        {visitor + "--then deposit:ten", "deposit wants a whole number"},
+        {visitor + "--then deposit:99999999999999999999", "deposit wants a whole number"},
+        {visitor + "--then gift:10001", "gift wants GAMEID:AMOUNT"},
+        {visitor + "--then gift::5", "gift wants GAMEID:AMOUNT"},
+        {visitor + "--then face:65536", "face wants a number from 0 to 65535"},
+        {visitor + "--then exchange:", "exchange wants a number"},
+        {visitor + "--then trumpet", "trumpet wants a text"},
+        {visitor + "--then relief:1", "relief takes nothing after its name"},
+        {visitor + "--then bank-query --then fly", "unknown service \"fly\""},
+        {visitor + "--unknown", "unknown visitor option --unknown"},
+        {lobby + "game --kind 111", "--kind takes 108, 109 or 110, not 111"},
+        {lobby + "game --kind 108x", "--kind takes 108, 109 or 110"},
+        {lobby + "game --seconds -3", "--seconds takes seconds above 0"},
+        {lobby + "game --bet 9:100", "--bet wants AREA:AMOUNT"},
+        {lobby + "game --bet 1:0", "--bet wants AREA:AMOUNT"},
+        {lobby + "game --bet 1:5x", "--bet wants AREA:AMOUNT"},
+    };
+    for (const auto& c : cases) {
+        expectRefused(runForStderr(probe + " " + c.args), c.says, c.args);
+    }
+    // The probe has ended, so a connection it made would wait in the backlog.
+    pollfd pending{listener, POLLIN, 0};
+    EXPECT_EQ(::poll(&pending, 1, 0), 0) << "a refused command line connected";
+    ::close(listener);
 }
 
 // Runs kovi-probe against the in-process server; its lines and exit status.

@@ -1,7 +1,11 @@
 // The transport against a real loopback server: framing on the wire,
 // reassembly, the events each end of a connection produces, the 30 s and 60 s
 // rules on a manual clock, and the send queue's order and lifetime.
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "NetFixture.h"
 
@@ -58,6 +62,28 @@ TEST_F(ConnectionTest, ValidationGoesOutBeforeAnythingSentFromTheConnectedEvent)
     EXPECT_EQ(second->mainCmd, 1);
     EXPECT_EQ(second->subCmd, 2);
     EXPECT_EQ(second->body, (std::vector<uint8_t>{'a', 'b', 'c'}));
+}
+
+// The connection thread's own sends go out after its events of that step, so
+// a peer that has the validation packet knows the connected event has run
+// (the screens rely on it when they take the transport over).
+TEST_F(ConnectionTest, NothingReachesThePeerBeforeTheConnectedEventHasRun) {
+    ScriptedPeer peer;
+    std::atomic<int> peerFd{-1};
+    std::atomic<int> readableInEvent{-1};
+    receiver_.onConnected = [&] {
+        const auto limit = std::chrono::steady_clock::now() + 10s;
+        while (peerFd.load() < 0 && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::yield();
+        }
+        pollfd p{peerFd.load(), POLLIN, 0};
+        readableInEvent = ::poll(&p, 1, 0);
+    };
+    ASSERT_TRUE(net_.connectServer(peer.host(), peer.port()));
+    ASSERT_TRUE(peer.accept());
+    peerFd = peer.clientFd();
+    ASSERT_TRUE(peer.expectValidation());
+    EXPECT_EQ(readableInEvent.load(), 0) << "the peer had bytes while the connected event ran";
 }
 
 TEST_F(ConnectionTest, TwoPacketsInOneReadArriveInOrderAndMainZeroIsKeptBack) {

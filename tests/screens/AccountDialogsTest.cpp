@@ -110,6 +110,13 @@ protected:
     }
 
     bool inputOn() const { return eng::Director::getInstance()->getEventDispatcher().isEnabled(); }
+    // Taps while the lobby server holds its answers, so the wait the press
+    // starts is seen however fast the server would answer.
+    void tapWhileTheServerWaits(eng::Vec2 p) {
+        server.stop();
+        tap(p);
+    }
+    void letTheServerAnswer() { server.start(); }
     bool inHall() const {
         auto* running = eng::Director::getInstance()->getRunningScene();
         return running && running->getName() == "hall";
@@ -169,9 +176,10 @@ TEST_F(AccountDialogs, TypedSignInAcceptedKeepsOnlyDigestsAndReachesTheHall) {
     AccountLogin* dialog = openLogin();
     type(dialog->accountBox(), kAccount);
     type(dialog->passwordBox(), kPassword);
-    tap(kLoginConfirm);
+    tapWhileTheServerWaits(kLoginConfirm);
     EXPECT_FALSE(inputOn());
     EXPECT_NE(dialog->getChildByTag(AccountLogin::kTagProtect), nullptr);
+    letTheServerAnswer();
 
     ASSERT_TRUE(stepUntil([&] { return inHall(); }));
     EXPECT_EQ(hallScenes, 1);
@@ -355,8 +363,9 @@ TEST_F(Registration, AcceptedAccountSignsInWithOnePress) {
     for (int i = 1; i < 5; ++i) {
         type(dialog->box(i), kPassword);
     }
-    tap(kRegisterConfirm);
+    tapWhileTheServerWaits(kRegisterConfirm);
     EXPECT_FALSE(inputOn());
+    letTheServerAnswer();
     ASSERT_TRUE(stepUntil(
         [&] { return opener->getChildByTag(RegisterLayer::kTagAccountLogin) != nullptr; }));
     EXPECT_TRUE(inputOn());

@@ -38,6 +38,10 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+
+    // A clock a case may set for a while: the fixture's lobby server reads
+    // the clock until TearDown has stopped it, so it outlives the case.
+    eng::ManualClock manualClock{std::chrono::hours(1)};
 };
 
 TEST_F(LoadingTest, BarTimelineAndTheRequestAtTwoPointTwoSeconds) {
@@ -239,7 +243,7 @@ TEST_F(LoadingTest, EachLostConnectionShowsTheFailureDialog) {
         other.stop();
     }
     {  // nothing heard for more than 60 s
-        eng::ManualClock clock{std::chrono::hours(1)};
+        eng::ManualClock& clock = manualClock;
         eng::ScopedClock scoped(clock);
         kovitest::ScriptedPeer silent;
         LobbyAddress::set(silent.host(), silent.port());

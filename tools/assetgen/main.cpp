@@ -256,14 +256,17 @@ void drawCell(art::Canvas& c, const assets::Asset& a, int frame, int frames, art
     const bool lit = a.option("lit") == "1", dim = a.option("dim") == "1";
     if (!a.option("table").empty()) {
         art::table(c, a.option("table"), colour);
+        // A captioned splash keeps its picture and title above the lowest fifth, where the
+        // loading scenes lay their progress bar and caption.
+        const bool titled = !caption.empty();
         if (!emoji.empty()) {
-            const double side = std::min(c.width(), c.height()) * 0.55;
-            art::emoji(c, type, emoji,
-                       {(c.width() - side) / 2, (c.height() - side) / 2 - side * 0.1, side, side});
+            const double side = std::min(c.width(), c.height()) * (titled ? 0.5 : 0.55);
+            const double top = titled ? c.height() * 0.08 : (c.height() - side) / 2 - side * 0.1;
+            art::emoji(c, type, emoji, {(c.width() - side) / 2, top, side, side});
         }
-        if (!caption.empty()) {
+        if (titled) {
             art::text(c, type, caption,
-                      {0, c.height() * 0.72, static_cast<double>(c.width()), c.height() * 0.14},
+                      {0, c.height() * 0.6, static_cast<double>(c.width()), c.height() * 0.14},
                       static_cast<int>(c.height() * 0.1));
         }
     } else if (const int foot = intOption(a, "area", 0); foot > 0) {

@@ -1,5 +1,6 @@
 #include "GameMode.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "Game/GameWheels.h"
@@ -149,17 +150,10 @@ void registerRoom(ZarnikGameRoom* room, const GameArgs& args, Run& run) {
 
 bool parseGameBet(const std::string& text, GameBet& out) {
     const auto colon = text.find(':');
-    if (colon == std::string::npos) {
-        return false;
-    }
-    char* end = nullptr;
-    const long area = std::strtol(text.c_str(), &end, 10);
-    if (end != text.c_str() + colon || area < 1 || area > AREA_COUNT) {
-        return false;
-    }
-    const char* amountText = text.c_str() + colon + 1;
-    const long long amount = std::strtoll(amountText, &end, 10);
-    if (*amountText == 0 || *end != 0 || amount <= 0) {
+    int64_t area = 0;
+    int64_t amount = 0;
+    if (colon == std::string::npos || !parseInteger(text.substr(0, colon), 1, AREA_COUNT, area) ||
+        !parseInteger(text.substr(colon + 1), 1, INT64_MAX, amount)) {
         return false;
     }
     out.area = static_cast<uint8_t>(area);

@@ -1,6 +1,8 @@
 #include "Probe.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -192,32 +194,6 @@ int signInVisitor(const Options& opt, const VisitorArgs& visitor,
 
 namespace {
 
-// Splits "name:arg1:arg2".
-std::vector<std::string> splitArgs(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t colon = text.find(':', start);
-        parts.push_back(text.substr(start, colon == std::string::npos ? colon : colon - start));
-        if (colon == std::string::npos) {
-            return parts;
-        }
-        start = colon + 1;
-    }
-}
-
-std::optional<int64_t> number(const std::vector<std::string>& a, size_t i) {
-    if (i >= a.size() || a[i].empty()) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const long long v = std::strtoll(a[i].c_str(), &end, 10);
-    if (*end != 0) {
-        return std::nullopt;
-    }
-    return v;
-}
-
 // Whether the lobby did what was asked: the failure kinds, and the answers
 // whose result code is not 0.
 bool succeeded(const CMD_GP_UserServiceRsp& rsp) {
@@ -283,7 +259,89 @@ void printAnswer(const std::string& name, const CMD_GP_UserServiceRsp& rsp, Lobb
 
 }  // namespace
 
-int runServices(const Options& opt, const std::vector<std::string>& services,
+bool parseInteger(const std::string& text, int64_t lo, int64_t hi, int64_t& out) {
+    int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+namespace {
+
+// What a step takes after its name.
+enum class Takes { Nothing, Amount, Id, Text, TextAmount };
+
+struct ServiceKind {
+    const char* name;
+    Takes takes;
+};
+
+constexpr ServiceKind kServices[] = {
+    {"bank-query", Takes::Nothing},
+    {"deposit", Takes::Amount},
+    {"withdraw", Takes::Amount},
+    {"lookup", Takes::Text},
+    {"gift", Takes::TextAmount},
+    {"check-in-query", Takes::Nothing},
+    {"check-in", Takes::Nothing},
+    {"relief", Takes::Nothing},
+    {"face", Takes::Id},
+    {"nickname", Takes::Text},
+    {"details", Takes::Nothing},
+    {"exchange", Takes::Id},
+    {"trumpet", Takes::Text},
+    {"bank-password", Takes::Text},
+    {"password", Takes::Text},
+};
+
+}  // namespace
+
+bool parseService(const std::string& text, Service& out, std::string& error) {
+    const size_t colon = text.find(':');
+    out = Service{};
+    out.name = text.substr(0, colon);
+    const ServiceKind* kind = nullptr;
+    for (const auto& k : kServices) {
+        if (out.name == k.name) {
+            kind = &k;
+        }
+    }
+    if (kind == nullptr) {
+        error = "--then: unknown service \"" + out.name + "\"";
+        return false;
+    }
+    // A text runs to the end (a message may hold colons), or to the last
+    // colon when an amount follows it.
+    const std::string rest = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+    std::string amount = rest;
+    if (kind->takes == Takes::Text || kind->takes == Takes::TextAmount) {
+        const size_t last = kind->takes == Takes::TextAmount ? rest.rfind(':') : rest.size();
+        out.text = rest.substr(0, last);
+        amount = last < rest.size() ? rest.substr(last + 1) : std::string();
+        if (out.text.empty() || (kind->takes == Takes::TextAmount && last == std::string::npos)) {
+            error = "--then " + text + ": " + out.name +
+                    (kind->takes == Takes::Text ? " wants a text after its colon"
+                                                : " wants GAMEID:AMOUNT");
+            return false;
+        }
+    } else if (kind->takes == Takes::Nothing && colon != std::string::npos) {
+        error = "--then " + text + ": " + out.name + " takes nothing after its name";
+        return false;
+    }
+    const bool amounts = kind->takes == Takes::Amount || kind->takes == Takes::TextAmount;
+    if ((amounts && !parseInteger(amount, INT64_MIN, INT64_MAX, out.number)) ||
+        (kind->takes == Takes::Id && !parseInteger(amount, 0, UINT16_MAX, out.number))) {
+        error = "--then " + text + ": " + out.name +
+                (amounts ? " wants a whole number of gold" : " wants a number from 0 to 65535");
+        return false;
+    }
+    return true;
+}
+
+int runServices(const Options& opt, const std::vector<Service>& services,
                 const std::string& bankPassword, std::chrono::steady_clock::time_point deadline) {
     LobbyEngine* lobby = LobbyEngine::getInstance();
     NetEngine* net = NetEngine::getInstance();
@@ -292,9 +350,8 @@ int runServices(const Options& opt, const std::vector<std::string>& services,
     std::optional<CMD_GP_UserServiceRsp> answer;
     lobby->registUserServiceCallback([&](CMD_GP_UserServiceRsp rsp) { answer = rsp; });
 
-    for (const std::string& service : services) {
-        const auto a = splitArgs(service);
-        const std::string& name = a[0];
+    for (const Service& service : services) {
+        const std::string& name = service.name;
         if (!pump([&] { return w.finished || net->IsConnectionResourceAvailable(); }, deadline)) {
             return timedOut(opt);
         }
@@ -316,29 +373,29 @@ int runServices(const Options& opt, const std::vector<std::string>& services,
             q.userId = userId;
             q.bankPassword = bank;
             started = lobby->queryUserInsureInfo(q, host, port);
-        } else if ((name == "deposit" || name == "withdraw") && number(a, 1)) {
+        } else if (name == "deposit" || name == "withdraw") {
             if (name == "deposit") {
                 CMD_GP_UserSaveScore q;
                 q.userId = userId;
-                q.score = *number(a, 1);
+                q.score = service.number;
                 started = lobby->saveScore(q, host, port);
             } else {
                 CMD_GP_UserTakeScore q;
                 q.userId = userId;
-                q.score = *number(a, 1);
+                q.score = service.number;
                 q.bankPassword = bank;
                 started = lobby->takeScore(q, host, port);
             }
-        } else if (name == "lookup" && a.size() >= 2) {
+        } else if (name == "lookup") {
             CMD_GP_QueryUserInfoRequest q;
-            q.gameId = Name16::fromUtf8(a[1]);
+            q.gameId = Name16::fromUtf8(service.text);
             started = lobby->queryTransferUserInfo(q, host, port);
-        } else if (name == "gift" && a.size() >= 3 && number(a, 2)) {
+        } else if (name == "gift") {
             CMD_GP_UserTransferScore q;
             q.userId = userId;
-            q.score = *number(a, 2);
+            q.score = service.number;
             q.bankPassword = bank;
-            q.gameId = Name16::fromUtf8(a[1]);
+            q.gameId = Name16::fromUtf8(service.text);
             started = lobby->transfer(q, host, port);
         } else if (name == "check-in-query") {
             CMD_GP_QueryCheckIn q;
@@ -356,42 +413,41 @@ int runServices(const Options& opt, const std::vector<std::string>& services,
             q.password = pwd;
             q.machineId = machine;
             started = lobby->takeGold(q, host, port);
-        } else if (name == "face" && number(a, 1)) {
+        } else if (name == "face") {
             CMD_GP_SystemFaceInfo q;
-            q.faceId = static_cast<uint16_t>(*number(a, 1));
+            q.faceId = static_cast<uint16_t>(service.number);
             q.userId = userId;
             q.password = pwd;
             started = lobby->modifyFace(q, host, port);
-        } else if (name == "nickname" && a.size() >= 2) {
+        } else if (name == "nickname") {
             CMD_GP_ModifyIndividualUserReq q;
             q.one = 1;
             q.userId = userId;
             q.password = pwd;
-            q.nickName = Name16::fromUtf8(a[1]);
+            q.nickName = Name16::fromUtf8(service.text);
             started = lobby->modifyIndividual(q, host, port);
         } else if (name == "details") {
             CMD_GP_QueryIndividual q;
             q.userId = userId;
             q.password = pwd;
             started = lobby->queryIndividual(q, host, port);
-        } else if (name == "exchange" && number(a, 1)) {
+        } else if (name == "exchange") {
             CMD_GP_ExchangeShop q;
-            q.awardId = static_cast<uint16_t>(*number(a, 1));
+            q.awardId = static_cast<uint16_t>(service.number);
             q.userId = userId;
             q.password = pwd;
             started = lobby->exchangeShop(q, host, port);
-        } else if (name == "trumpet" && a.size() >= 2) {
+        } else if (name == "trumpet") {
             CMD_GP_SendTrumpet q;
             q.userId = userId;
             lobby->getNickName(q.nickName.data);
             q.password = pwd;
-            q.message = UINT16_STRING<128>::fromUtf8(a[1]);
+            q.message = UINT16_STRING<128>::fromUtf8(service.text);
             started = lobby->sendTrumpet(q, host, port);
-        } else if ((name == "bank-password" || name == "password") && a.size() >= 2 &&
-                   !a[1].empty()) {
+        } else if (name == "bank-password" || name == "password") {
             CMD_GP_ModifyInsurePass q;
             q.userId = userId;
-            newDigest = passwordDigest(a[1]);
+            newDigest = passwordDigest(service.text);
             q.newPassword = newDigest;
             if (name == "bank-password") {
                 q.oldPassword = bank;
@@ -403,9 +459,6 @@ int runServices(const Options& opt, const std::vector<std::string>& services,
                 p.oldPassword = pwd;
                 started = lobby->modifyLogonPwd(p, host, port);
             }
-        } else {
-            std::fprintf(stderr, "kovi-probe: unknown service \"%s\"\n", name.c_str());
-            return kExitUsage;
         }
         if (!started) {
             JsonLine("service").add("service", name).add("outcome", "not started").print();

@@ -33,8 +33,9 @@ struct Options {
     double seconds = 35;         // --timeout: the whole run
 };
 
-// Exit statuses.
-enum Exit : int { kExitOk = 0, kExitRefused = 1, kExitLost = 2, kExitUsage = 64 };
+// Exit statuses. A bad command line is 2 as well, as it is for kovi: it
+// stops before anything connects.
+enum Exit : int { kExitOk = 0, kExitRefused = 1, kExitLost = 2, kExitUsage = 2 };
 
 // Runs the main-thread queue until `done` returns true or the deadline passes;
 // false on the deadline.
@@ -52,9 +53,22 @@ struct VisitorArgs {
 int signInVisitor(const Options& opt, const VisitorArgs& visitor,
                   std::chrono::steady_clock::time_point deadline);
 
+// A whole decimal number from lo to hi and nothing else; false otherwise.
+bool parseInteger(const std::string& text, int64_t lo, int64_t hi, int64_t& out);
+
+// One --then step, "name[:text][:number]", checked before anything connects.
+struct Service {
+    std::string name;
+    std::string text;    // nickname, trumpet message, game id, new password
+    int64_t number = 0;  // amount, face or award id
+};
+
+// Fills `out`, or says in `error` what is wrong with `text`.
+bool parseService(const std::string& text, Service& out, std::string& error);
+
 // The user-service requests of --then, run one after another on the signed-in
 // account; prints one "service" event per answer.
-int runServices(const Options& opt, const std::vector<std::string>& services,
+int runServices(const Options& opt, const std::vector<Service>& services,
                 const std::string& bankPassword, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace probe

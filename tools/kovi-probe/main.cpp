@@ -14,20 +14,22 @@
 namespace {
 
 void usage(FILE* out) {
-    std::fprintf(out,
-                 "usage: kovi-probe [--lobby HOST] [--port N] [--timeout S] MODE ...\n"
-                 "  visitor --machine-id ID [--password TEXT] [--device-name NAME]\n"
-                 "          [--unique-id ID] [--bank-password TEXT] [--then SERVICE]...\n"
-                 "    SERVICE: bank-query, deposit:N, withdraw:N, lookup:GAMEID,\n"
-                 "             gift:GAMEID:N, check-in-query, check-in, relief, face:N,\n"
-                 "             nickname:TEXT, details, exchange:N, trumpet:TEXT,\n"
-                 "             bank-password:NEW, password:NEW\n"
-                 "  game --kind K --seconds S [--bet AREA:AMOUNT]... [--machine-id ID]\n"
-                 "          [--password TEXT]\n"
-                 "    signs a visitor in, plays S seconds in the first room of kind K (108, 109,\n"
-                 "    110), bets in the next betting phase, stands up; exit 0 when a round\n"
-                 "    ended, 2 on a refusal or a lost connection\n"
-                 "exit: 0 signed in and lists done, 1 refused, 2 connection lost or time-out\n");
+    std::fprintf(
+        out,
+        "usage: kovi-probe [--lobby HOST] [--port N] [--timeout S] MODE ...\n"
+        "  visitor --machine-id ID [--password TEXT] [--device-name NAME]\n"
+        "          [--unique-id ID] [--bank-password TEXT] [--then SERVICE]...\n"
+        "    SERVICE: bank-query, deposit:N, withdraw:N, lookup:GAMEID,\n"
+        "             gift:GAMEID:N, check-in-query, check-in, relief, face:N,\n"
+        "             nickname:TEXT, details, exchange:N, trumpet:TEXT,\n"
+        "             bank-password:NEW, password:NEW\n"
+        "  game --kind K --seconds S [--bet AREA:AMOUNT]... [--machine-id ID]\n"
+        "          [--password TEXT]\n"
+        "    signs a visitor in, plays S seconds in the first room of kind K (108, 109,\n"
+        "    110), bets in the next betting phase, stands up; exit 0 when a round\n"
+        "    ended, 2 on a refusal or a lost connection\n"
+        "exit: 0 signed in and lists done, 1 refused, 2 connection lost, time-out or a bad\n"
+        "      command line (one line on stderr, before anything connects)\n");
 }
 
 // Lets the last connection thread end (and be joined) before the process does.
@@ -37,16 +39,31 @@ void endConnections() {
     LobbyEngine::destroyInstance();
 }
 
+// A bad command line: one line, and the run stops before anything connects.
+[[noreturn]] void refuse(const std::string& what) {
+    std::fprintf(stderr, "kovi-probe: %s (see kovi-probe --help)\n", what.c_str());
+    std::exit(probe::kExitUsage);
+}
+
+// Seconds above 0, at most a day.
+double seconds(const char* option, const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(v > 0 && v <= 86400)) {
+        refuse(std::string(option) + " takes seconds above 0 (at most 86400), not " + text);
+    }
+    return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     probe::Options opt;
-    const char* lobbyOption = nullptr;
+    std::string lobbyOption;
     int i = 1;
-    auto value = [&](const char* name) -> const char* {
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "kovi-probe: %s needs a value\n", name);
-            std::exit(probe::kExitUsage);
+    auto value = [&](const char* name) -> std::string {
+        if (i + 1 >= argc || argv[i + 1][0] == 0) {
+            refuse(std::string(name) + " needs a value");
         }
         return argv[++i];
     };
@@ -55,22 +72,24 @@ int main(int argc, char** argv) {
         if (a == "--lobby") {
             lobbyOption = value("--lobby");
         } else if (a == "--port") {
-            opt.port = static_cast<unsigned short>(std::atoi(value("--port")));
+            const std::string text = value("--port");
+            int64_t port = 0;
+            if (!probe::parseInteger(text, 1, 65535, port)) {
+                refuse("--port takes 1 to 65535, not " + text);
+            }
+            opt.port = static_cast<unsigned short>(port);
         } else if (a == "--timeout") {
-            opt.seconds = std::atof(value("--timeout"));
+            opt.seconds = seconds("--timeout", value("--timeout"));
         } else if (a == "--help" || a == "-h") {
             usage(stdout);
             return 0;
         } else {
-            std::fprintf(stderr, "kovi-probe: unknown option %s\n", a.c_str());
-            usage(stderr);
-            return probe::kExitUsage;
+            refuse("unknown option " + a);
         }
     }
-    opt.host = lobbyServerHost(lobbyOption, nullptr);
+    opt.host = lobbyServerHost(lobbyOption.empty() ? nullptr : lobbyOption.c_str(), nullptr);
     if (i >= argc) {
-        usage(stderr);
-        return probe::kExitUsage;
+        refuse("no mode given (visitor or game)");
     }
     const std::string mode = argv[i++];
     const auto deadline = std::chrono::steady_clock::now() +
@@ -78,7 +97,7 @@ int main(int argc, char** argv) {
     if (mode == "visitor") {
         probe::VisitorArgs visitor;
         std::string bankPassword;
-        std::vector<std::string> services;
+        std::vector<probe::Service> services;
         for (; i < argc; ++i) {
             const std::string a = argv[i];
             if (a == "--machine-id") {
@@ -92,15 +111,18 @@ int main(int argc, char** argv) {
             } else if (a == "--bank-password") {
                 bankPassword = value("--bank-password");
             } else if (a == "--then") {
-                services.push_back(value("--then"));
+                probe::Service service;
+                std::string error;
+                if (!probe::parseService(value("--then"), service, error)) {
+                    refuse(error);
+                }
+                services.push_back(service);
             } else {
-                std::fprintf(stderr, "kovi-probe: unknown visitor option %s\n", a.c_str());
-                return probe::kExitUsage;
+                refuse("unknown visitor option " + a);
             }
         }
         if (visitor.machineId.empty()) {
-            std::fprintf(stderr, "kovi-probe: visitor needs --machine-id\n");
-            return probe::kExitUsage;
+            refuse("visitor needs --machine-id");
         }
         int status = probe::signInVisitor(opt, visitor, deadline);
         if (status == probe::kExitOk && !services.empty()) {
@@ -115,14 +137,19 @@ int main(int argc, char** argv) {
         for (; i < argc; ++i) {
             const std::string a = argv[i];
             if (a == "--kind") {
-                game.kind = std::atoi(value("--kind"));
+                const std::string text = value("--kind");
+                int64_t kind = 0;
+                if (!probe::parseInteger(text, 108, 110, kind)) {
+                    refuse("--kind takes 108, 109 or 110, not " + text);
+                }
+                game.kind = static_cast<int>(kind);
             } else if (a == "--seconds") {
-                game.seconds = std::atof(value("--seconds"));
+                game.seconds = seconds("--seconds", value("--seconds"));
             } else if (a == "--bet") {
+                const std::string text = value("--bet");
                 probe::GameBet bet;
-                if (!probe::parseGameBet(value("--bet"), bet)) {
-                    std::fprintf(stderr, "kovi-probe: --bet wants AREA:AMOUNT, AREA 1 to 8\n");
-                    return probe::kExitUsage;
+                if (!probe::parseGameBet(text, bet)) {
+                    refuse("--bet wants AREA:AMOUNT, AREA 1 to 8 and AMOUNT above 0, not " + text);
                 }
                 game.bets.push_back(bet);
             } else if (a == "--machine-id") {
@@ -130,19 +157,12 @@ int main(int argc, char** argv) {
             } else if (a == "--password") {
                 game.visitor.password = value("--password");
             } else {
-                std::fprintf(stderr, "kovi-probe: unknown game option %s\n", a.c_str());
-                return probe::kExitUsage;
+                refuse("unknown game option " + a);
             }
-        }
-        if (game.kind < 108 || game.kind > 110 || game.seconds <= 0) {
-            std::fprintf(stderr, "kovi-probe: game needs --kind 108..110 and --seconds above 0\n");
-            return probe::kExitUsage;
         }
         const int status = probe::runGame(opt, game);
         endConnections();
         return status;
     }
-    std::fprintf(stderr, "kovi-probe: unknown mode %s\n", mode.c_str());
-    usage(stderr);
-    return probe::kExitUsage;
+    refuse("unknown mode " + mode + " (visitor or game)");
 }

@@ -168,6 +168,7 @@ int Server::listen(const std::string& host, uint16_t port, Service* service, std
 
 void Server::start() {
     running_ = true;
+    started_ = true;
     thread_ = std::thread([this] {
         ::pthread_setname_np(::pthread_self(), "kovi-loop");
         loop();
@@ -177,6 +178,15 @@ void Server::start() {
 void Server::stop() {
     running_ = false;
     wake();
+    // A loop of start() has ended when stop() returns on another thread, so
+    // what the loop reads (a test's clock, its services) may go right after.
+    // run()'s loop (kovi-server's, stopped from a signal) is never joined here.
+    if (started_) {
+        std::lock_guard lock(joinMutex_);
+        if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+            thread_.join();
+        }
+    }
 }
 
 void Server::wake() {

@@ -166,7 +166,8 @@ public:
     void adopt(int fd, size_t listener);
     // Runs the loop on a thread of its own.
     void start();
-    // Any thread.
+    // Any thread; from another thread than start()'s loop, returns once that
+    // loop has ended.
     void stop();
     // Any thread: one more loop turn soon (changes became durable).
     void wake();
@@ -248,6 +249,8 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<size_t> connectionCount_{0};
     std::thread thread_;
+    std::atomic<bool> started_{false};  // start() ran: stop() joins its thread
+    std::mutex joinMutex_;
     // Sockets of dropped connections, out of the epoll set, for the closer.
     std::vector<int> toClose_;
     std::mutex closeMutex_;

@@ -1,6 +1,7 @@
 // kovi-server: the local lobby server (and, as modules join, the game rooms)
 // in one process. Logs go to standard error; stdout carries one line per
 // bound listener so that tests asking for port 0 learn the real port.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,24 @@ bool parseRooms(const std::string& text, std::vector<RoomAddress>& rooms, std::s
     return true;
 }
 
+// One line, and the server stops before it binds anything.
+int badCommandLine(const std::string& what) {
+    std::fprintf(stderr, "kovi-server: %s (see kovi-server --help)\n", what.c_str());
+    return 2;
+}
+
+bool knownOption(const std::string& opt, const std::vector<std::unique_ptr<Module>>& modules) {
+    if (opt == "--lobby" || opt == "--game-rooms" || opt == "--accounts" ||
+        opt == "--per-address") {
+        return true;
+    }
+    // A module that knows the option answers true for any value; the server
+    // stops right after, so what it kept of the empty value does not matter.
+    std::string error;
+    return std::any_of(modules.begin(), modules.end(),
+                       [&](const auto& m) { return m->parseOption(opt, "", error); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,23 +128,19 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (i + 1 >= argc) {
-            std::fprintf(stderr, "kovi-server: %s needs a value\n", opt.c_str());
-            usage(stderr, modules);
-            return 64;
+            return badCommandLine(knownOption(opt, modules) ? opt + " needs a value"
+                                                            : "unknown option " + opt);
         }
         const std::string value = argv[++i];
         std::string error;
         if (opt == "--lobby") {
             if (!parseHostPort(value, ctx.lobbyHost, ctx.lobbyPort)) {
-                std::fprintf(stderr, "kovi-server: --lobby \"%s\" is not ADDR:PORT\n",
-                             value.c_str());
-                return 64;
+                return badCommandLine("--lobby \"" + value + "\" is not ADDR:PORT");
             }
         } else if (opt == "--game-rooms") {
             std::vector<RoomAddress> list;
             if (!parseRooms(value, list, error)) {
-                std::fprintf(stderr, "kovi-server: --game-rooms: %s\n", error.c_str());
-                return 64;
+                return badCommandLine("--game-rooms: " + error);
             }
             rooms.set(list);
         } else if (opt == "--accounts") {
@@ -134,9 +149,7 @@ int main(int argc, char** argv) {
             Server::Limits limits = server.limits();
             if (value.empty() || value.size() > 6 ||
                 value.find_first_not_of("0123456789") != std::string::npos) {
-                std::fprintf(stderr, "kovi-server: --per-address \"%s\" is not a count\n",
-                             value.c_str());
-                return 64;
+                return badCommandLine("--per-address \"" + value + "\" is not a count");
             }
             limits.perAddress = std::stoul(value);
             server.setLimits(limits);
@@ -146,17 +159,14 @@ int main(int argc, char** argv) {
                 known = m->parseOption(opt, value, error);
                 // A module that knows the option may still refuse its value.
                 if (!error.empty()) {
-                    std::fprintf(stderr, "kovi-server: %s\n", error.c_str());
-                    return 64;
+                    return badCommandLine(error);
                 }
                 if (known) {
                     break;
                 }
             }
             if (!known) {
-                std::fprintf(stderr, "kovi-server: unknown option %s\n", opt.c_str());
-                usage(stderr, modules);
-                return 64;
+                return badCommandLine("unknown option " + opt);
             }
         }
     }
