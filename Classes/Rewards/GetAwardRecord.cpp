@@ -14,6 +14,7 @@
 #include "buffAnimation.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
+#include "engine/JsonInput.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -58,10 +59,10 @@ GetAwardRecord::Reply GetAwardRecord::readReply(const eng::HttpResponse& respons
     }
     // The body is read as it stands: it is the one value the records live in.
     rapidjson::Document doc;
-    doc.Parse(response.body.data(), response.body.size());
-    if (doc.HasParseError()) {
-        eng::logPrint(eng::LogLevel::Warn, kTag,
-                      "award records: the reply is no JSON (at byte %zu)", doc.GetErrorOffset());
+    std::string why;
+    if (!eng::parseJson(doc, response.body, &why)) {
+        eng::logPrint(eng::LogLevel::Warn, kTag, "award records: the reply is refused: %s",
+                      why.c_str());
         return reply;
     }
     if (!doc.IsArray()) {

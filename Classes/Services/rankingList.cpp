@@ -10,6 +10,7 @@
 #include "VisibleRect.h"
 #include "WebAddress.h"
 #include "buffAnimation.h"
+#include "engine/JsonInput.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -98,9 +99,10 @@ rankingList::Rows rankingList::parseReply(const std::string& body) {
     }
     const std::string wrapped = "{ \"test\":" + body + "}";
     rapidjson::Document doc;
-    doc.Parse(wrapped.c_str(), wrapped.size());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("test")) {
-        eng::logPrint(eng::LogLevel::Error, "Kovi.C", "rankingList: the reply does not parse");
+    std::string why;
+    if (!eng::parseJson(doc, wrapped, &why) || !doc.IsObject() || !doc.HasMember("test")) {
+        eng::logPrint(eng::LogLevel::Error, "Kovi.C", "rankingList: the reply does not parse (%s)",
+                      why.c_str());
         return rows;
     }
     rows.parsed = true;

@@ -15,10 +15,10 @@
 #include <utility>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/JsonInput.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -216,10 +216,9 @@ std::optional<Value> decodeEntry(const rapidjson::Value& entry) {
 std::string decodeFile(const std::string& text, std::map<std::string, Value>& out,
                        std::vector<std::string>& badKeys) {
     rapidjson::Document doc;
-    doc.Parse<kParseFlags>(text.data(), text.size());
-    if (doc.HasParseError()) {
-        return std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
-               " at byte " + std::to_string(doc.GetErrorOffset());
+    std::string why;
+    if (!parseJson<kParseFlags>(doc, text.data(), text.size(), &why)) {
+        return why;
     }
     const rapidjson::Value& root = doc;
     if (!root.IsObject()) {

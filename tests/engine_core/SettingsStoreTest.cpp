@@ -180,9 +180,12 @@ TEST(SettingsStore, DamagedFileIsSetAsideAndKept) {
         "[1, 2, 3]",
         "{\"values\": 3}",
         "{\"id\": {\"type\": \"int\", \"value\": 5}}",
+        // Well formed but too deep to read without exhausting the stack.
+        "{\"kovi-settings\": 1, \"values\": {\"id\": " + std::string(100000, '[') +
+            std::string(100000, ']') + "}}",
     };
     for (const std::string& damaged : cases) {
-        SCOPED_TRACE(damaged);
+        SCOPED_TRACE(damaged.substr(0, 80));
         testsupport::TempDir dir;
         const std::string file = dir / SettingsStore::kFileName;
         writeText(file, damaged);

@@ -164,17 +164,19 @@ TEST(AccountFile, ImportsTheOlderJsonFileOnce) {
     }
 
     // A JSON file that does not hold accounts stops the start and stays as it is.
-    for (const char* bad :
-         {R"({"accounts": [{"nickname": 1}]})", R"({"accounts": 3})",
-          R"({"accounts": [{"user_id": 1}, {"user_id": 1}]})",
-          R"({"accounts": [{"user_id": 1, "gold": -5}]})",
-          R"({"accounts": [{"user_id": 1, "face_id": 70000}]})",
-          R"({"accounts": [{"user_id": 1, "game_id": 5000000000}]})", "{ broken"}) {
+    for (const std::string& bad : std::vector<std::string>{
+             R"({"accounts": [{"nickname": 1}]})", R"({"accounts": 3})",
+             R"({"accounts": [{"user_id": 1}, {"user_id": 1}]})",
+             R"({"accounts": [{"user_id": 1, "gold": -5}]})",
+             R"({"accounts": [{"user_id": 1, "face_id": 70000}]})",
+             R"({"accounts": [{"user_id": 1, "game_id": 5000000000}]})", "{ broken",
+             R"({"accounts": [{"user_id": 1, "details": )" + std::string(100000, '[') +
+                 std::string(100000, ']') + "}]}"}) {
         const std::string other = dir / "other";
         writeFile(other, bad, 0600);
         AccountStore c;
         std::string error;
-        EXPECT_FALSE(c.open(other, &error)) << bad;
+        EXPECT_FALSE(c.open(other, &error)) << bad.substr(0, 80);
         EXPECT_EQ(readFile(other), bad);
         EXPECT_EQ(c.size(), 0u);
     }
@@ -197,6 +199,8 @@ TEST(AccountFile, OwnerOnlyWhateverLiesBesideIt) {
         {"FILE a link", [&](auto& f, auto& v) { link(v, f); }, false},
         {"FILE-wal a link", [&](auto& f, auto& v) { link(v, f + "-wal"); }, false},
         {"FILE-journal a link", [&](auto& f, auto& v) { link(v, f + "-journal"); }, false},
+        {"FILE-wal a hard link",
+         [](auto& f, auto& v) { ASSERT_EQ(::link(v.c_str(), (f + "-wal").c_str()), 0); }, false},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;

@@ -93,6 +93,8 @@ TEST_F(AwardRecords, RepliesAreReadWithEveryMembersTypeChecked) {
         {"an object, not a list", 200, R"({"PrizeName":"a","InsertDate":"d","PrizeStatus":0})", -1,
          "HttpFail"},
         {"a number", 200, "12345", -1, "HttpFail"},
+        {"well formed but 100,000 lists deep", 200,
+         std::string(100000, '[') + std::string(100000, ']'), -1, "HttpFail"},
         {"a list with trailing bytes", 200, "[] []", -1, "HttpFail"},
         {"an error status with a list", 500, "[]", -1, "HttpFail"},
         {"an empty body", 200, "", -1, "HttpFail"},

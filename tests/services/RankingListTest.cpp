@@ -89,6 +89,9 @@ TEST_F(RankingListTest, RepliesGiveTheirUsableRowsOrTheFailureText) {
         {"not json", "<html>busy</html>", 200, -1},
         {"an error status with no body", "", 500, -1},
         {"huge", "[" + big + "]", 200, -1},
+        {"well formed but 100,000 lists deep", std::string(100000, '[') + std::string(100000, ']'),
+         200, -1},
+        {"lists nested a few deep are only skipped", "[[[[[[[[[[1]]]]]]]]]]", 200, 0},
         {"json but no list", "{\"NickName\":\"a\",\"Score\":1}", 200, -2},
         {"wrong types skipped",
          "[{\"NickName\":5,\"Score\":1},{\"NickName\":\"a\",\"Score\":\"many\"},"

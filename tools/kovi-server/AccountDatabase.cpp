@@ -69,6 +69,13 @@ bool checkFile(const std::string& path, bool mustExist, std::string* error) {
         *error = path + ": not a plain file (a link or a device is not followed)";
         return false;
     }
+    // A hard link is another name of some other file: writing the store
+    // through it would overwrite that file.
+    if (st.st_nlink > 1) {
+        *error = path + ": has " + std::to_string(st.st_nlink) +
+                 " names (hard links); the store writes only a file of its own";
+        return false;
+    }
     if (st.st_uid != ::geteuid()) {
         *error = path + ": owned by another user";
         return false;
@@ -85,6 +92,19 @@ bool checkFile(const std::string& path, bool mustExist, std::string* error) {
         ::close(fd);
         eng::logPrint(eng::LogLevel::Warn, kTag, "%s was open to others; now owner-only",
                       path.c_str());
+    }
+    return true;
+}
+
+// The folder must take the side files SQLite creates beside the database.
+bool checkFolder(const std::string& path, std::string* error) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        *error = folder + ": the folder of " + path + " cannot be written: " + std::strerror(errno);
+        return false;
     }
     return true;
 }
@@ -132,7 +152,9 @@ AccountDatabase::FileKind AccountDatabase::kindOf(const std::string& path) {
 
 std::unique_ptr<AccountDatabase> AccountDatabase::open(const std::string& path,
                                                        std::string* error) {
-    std::string why;
+    if (!checkFolder(path, error)) {
+        return nullptr;
+    }
     const FileKind kind = kindOf(path);
     if (kind == FileKind::Missing) {
         // Owner-only from the first byte: no window in which others can open it.
@@ -149,6 +171,14 @@ std::unique_ptr<AccountDatabase> AccountDatabase::open(const std::string& path,
     }
     if (!checkFile(path, true, error) || !checkFile(path + "-wal", false, error) ||
         !checkFile(path + "-journal", false, error)) {
+        return nullptr;
+    }
+    // SQLite would open a file it cannot write read-only and fail later with
+    // a bare "disk I/O error".
+    if (const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+        ::close(fd);
+    } else {
+        *error = path + ": cannot be opened for writing: " + std::strerror(errno);
         return nullptr;
     }
 
@@ -195,13 +225,34 @@ AccountDatabase::~AccountDatabase() {
 }
 
 std::string AccountDatabase::lastError() const {
-    return path_ + ": " + sqlite3_errmsg(db_);
+    return path_ + ": " + sqlite3_errmsg(db_) + systemError();
+}
+
+// What the system said when SQLite's own text is only "disk I/O error". The
+// connection does not always keep the errno; the file that failed (the WAL
+// file, mostly) does.
+std::string AccountDatabase::systemError() const {
+    const int code = sqlite3_errcode(db_);
+    if (code != SQLITE_IOERR && code != SQLITE_CANTOPEN && code != SQLITE_READONLY) {
+        return {};
+    }
+    int e = sqlite3_system_errno(db_);
+    sqlite3_file* wal = nullptr;
+    if (e == 0 &&
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK &&
+        wal != nullptr && wal->pMethods != nullptr) {
+        wal->pMethods->xFileControl(wal, SQLITE_FCNTL_LAST_ERRNO, &e);
+    }
+    if (e == 0) {
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_LAST_ERRNO, &e);
+    }
+    return e != 0 ? std::string(" (") + std::strerror(e) + ")" : std::string();
 }
 
 bool AccountDatabase::exec(const char* sql, std::string* error) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        *error = path_ + ": " + (message ? message : sqlite3_errmsg(db_));
+        *error = path_ + ": " + (message ? message : sqlite3_errmsg(db_)) + systemError();
         sqlite3_free(message);
         return false;
     }

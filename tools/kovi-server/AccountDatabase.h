@@ -21,9 +21,11 @@ public:
     static FileKind kindOf(const std::string& path);
 
     // Opens the database at `path`, creating it with mode 0600 when it is
-    // missing. Refuses a symbolic link at the path or at its side files
-    // (-wal, -journal), narrows a file open to others to the owner, and
-    // takes the file for this process alone. nullptr with `error`.
+    // missing. Refuses a symbolic or hard link at the path or at its side
+    // files (-wal, -journal), narrows a file open to others to the owner, and
+    // takes the file for this process alone. nullptr with `error`, which
+    // names what the system refused (a read-only file system, a file or
+    // folder without write permission).
     static std::unique_ptr<AccountDatabase> open(const std::string& path, std::string* error);
     ~AccountDatabase();
     AccountDatabase(const AccountDatabase&) = delete;
@@ -43,6 +45,7 @@ private:
     bool exec(const char* sql, std::string* error);
     bool prepare(const char* sql, sqlite3_stmt** stmt, std::string* error);
     std::string lastError() const;
+    std::string systemError() const;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* putAccount_ = nullptr;

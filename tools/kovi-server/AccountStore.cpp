@@ -15,6 +15,7 @@
 #include <rapidjson/document.h>
 
 #include "AccountDatabase.h"
+#include "engine/JsonInput.h"
 #include "engine/Log.h"
 
 namespace kovi::server {
@@ -35,6 +36,21 @@ void keepKeys(const Account& from, Account& to) {
     to.visitor = from.visitor;
     to.machineId = from.machineId;
     to.accounts = from.accounts;
+}
+
+// Per thread, the newest change not yet on disk that its calls to one store
+// have read or made.
+struct Seen {
+    const void* store = nullptr;
+    uint64_t change = 0;
+};
+thread_local Seen tSeen;
+
+void noteSeen(const void* store, uint64_t change) {
+    if (tSeen.store != store) {
+        tSeen = {store, 0};
+    }
+    tSeen.change = std::max(tSeen.change, change);
 }
 
 }  // namespace
@@ -77,31 +93,69 @@ Account& AccountStore::addLocked(Account a) {
     }
     nextUserId_ = std::max(nextUserId_, a.userId + 1);
     accounts_.push_back(std::move(a));
+    rowChange_.push_back(0);
     return accounts_.back();
+}
+
+void AccountStore::seenLocked(size_t index) const {
+    if (rowChange_[index] > durable_.load()) {
+        noteSeen(this, rowChange_[index]);
+    }
+}
+
+void AccountStore::seenLocked(const Account* a) const {
+    if (a != nullptr) {
+        seenLocked(byUserId_.at(a->userId));
+    }
+}
+
+uint64_t AccountStore::peekSeen() const {
+    return tSeen.store == this ? tSeen.change : 0;
+}
+
+uint64_t AccountStore::takeSeen() const {
+    const uint64_t seen = peekSeen();
+    if (tSeen.store == this) {
+        tSeen.change = 0;
+    }
+    return seen;
 }
 
 std::optional<Account> AccountStore::findByUserId(uint32_t userId) const {
     std::lock_guard lock(mutex_);
     const Account* a = byIdLocked(userId);
+    seenLocked(a);
     return a ? std::optional<Account>(*a) : std::nullopt;
 }
 
 std::optional<Account> AccountStore::findByGameId(uint32_t gameId) const {
     std::lock_guard lock(mutex_);
     const auto it = byGameId_.find(gameId);
-    return it == byGameId_.end() ? std::nullopt : std::optional<Account>(accounts_[it->second]);
+    if (it == byGameId_.end()) {
+        return std::nullopt;
+    }
+    seenLocked(it->second);
+    return accounts_[it->second];
 }
 
 std::optional<Account> AccountStore::findByMachineId(const std::string& machineId) const {
     std::lock_guard lock(mutex_);
     const auto it = byMachineId_.find(machineId);
-    return it == byMachineId_.end() ? std::nullopt : std::optional<Account>(accounts_[it->second]);
+    if (it == byMachineId_.end()) {
+        return std::nullopt;
+    }
+    seenLocked(it->second);
+    return accounts_[it->second];
 }
 
 std::optional<Account> AccountStore::findByName(const std::string& name) const {
     std::lock_guard lock(mutex_);
     const auto it = byName_.find(name);
-    return it == byName_.end() ? std::nullopt : std::optional<Account>(accounts_[it->second]);
+    if (it == byName_.end()) {
+        return std::nullopt;
+    }
+    seenLocked(it->second);
+    return accounts_[it->second];
 }
 
 Account AccountStore::findOrCreateVisitor(const std::string& machineId, const std::string& nickName,
@@ -111,6 +165,7 @@ Account AccountStore::findOrCreateVisitor(const std::string& machineId, const st
         if (created) {
             *created = false;
         }
+        seenLocked(it->second);
         return accounts_[it->second];
     }
     Account a;
@@ -137,7 +192,8 @@ std::optional<Account> AccountStore::createAccount(const std::string& name,
                                                    const std::string& bankPassword, uint16_t faceId,
                                                    uint8_t gender) {
     std::lock_guard lock(mutex_);
-    if (byName_.count(name) != 0) {
+    if (const auto it = byName_.find(name); it != byName_.end()) {
+        seenLocked(it->second);
         return std::nullopt;
     }
     Account a;
@@ -164,6 +220,7 @@ bool AccountStore::update(uint32_t userId, const std::function<bool(Account&)>& 
     }
     Account copy = *a;
     if (!fn(copy) || !coversHeldLocked(*a, copy)) {
+        seenLocked(a);  // refused on what it read
         return false;
     }
     keepKeys(*a, copy);
@@ -202,6 +259,8 @@ bool AccountStore::update2(uint32_t ida, uint32_t idb,
     }
     Account ca = *a, cb = *b;
     if (!fn(ca, cb) || !coversHeldLocked(*a, ca) || !coversHeldLocked(*b, cb)) {
+        seenLocked(a);
+        seenLocked(b);
         return false;
     }
     keepKeys(*a, ca);
@@ -215,6 +274,7 @@ bool AccountStore::update2(uint32_t ida, uint32_t idb,
 std::optional<int64_t> AccountStore::gold(uint32_t userId) const {
     std::lock_guard lock(mutex_);
     const Account* a = byIdLocked(userId);
+    seenLocked(a);
     return a ? std::optional<int64_t>(a->gold) : std::nullopt;
 }
 
@@ -295,11 +355,13 @@ bool AccountStore::exchangePrize(uint32_t userId, int64_t cost, const PrizeRecor
     std::lock_guard lock(mutex_);
     Account* a = byIdLocked(userId);
     if (a == nullptr || cost < 0 || a->*purse < cost) {
+        seenLocked(a);
         return false;
     }
     Account after = *a;
     after.*purse -= cost;
     if (!coversHeldLocked(*a, after)) {
+        seenLocked(a);
         return false;
     }
     a->*purse -= cost;
@@ -313,6 +375,7 @@ bool AccountStore::exchangePrize(uint32_t userId, int64_t cost, const PrizeRecor
 std::vector<PrizeRecord> AccountStore::prizeRecords(uint32_t userId) const {
     std::lock_guard lock(mutex_);
     std::vector<PrizeRecord> out;
+    seenLocked(byIdLocked(userId));  // its prizes change with the account
     for (const auto& r : prizes_) {
         if (r.userId == userId) {
             out.push_back(r);
@@ -340,6 +403,7 @@ std::vector<RankEntry> AccountStore::richest(size_t skip, size_t count) const {
                       });
     for (size_t i = skip; i < end; ++i) {
         const Account& a = accounts_[order[i].second];
+        seenLocked(order[i].second);
         out.push_back({a.nickName, a.gold});
     }
     return out;
@@ -367,6 +431,13 @@ void AccountStore::changedLocked(std::initializer_list<uint32_t> userIds,
     if (!db_) {
         return;
     }
+    // The number the change gets when it is queued: only enqueueLocked
+    // counts, and it waits for the outermost batch.
+    const uint64_t seq = changes_.load() + 1;
+    for (uint32_t id : userIds) {
+        rowChange_[byUserId_.at(id)] = seq;
+    }
+    noteSeen(this, seq);
     batchRows_.insert(batchRows_.end(), userIds.begin(), userIds.end());
     if (prize) {
         batchPrizes_.push_back(*prize);
@@ -412,54 +483,117 @@ bool AccountStore::waitDurable(std::chrono::milliseconds timeout) const {
     return durableCv_.wait_for(q, timeout, [&] { return durable_.load() >= target; });
 }
 
+bool AccountStore::waitSeenDurable(std::chrono::milliseconds timeout) const {
+    const uint64_t target = takeSeen();
+    std::unique_lock q(queueMutex_);
+    return durableCv_.wait_for(q, timeout, [&] { return durable_.load() >= target; });
+}
+
+void AccountStore::whenSeenDurable(std::function<void()> fn) {
+    const uint64_t target = peekSeen();
+    {
+        std::lock_guard q(queueMutex_);
+        if (target > durable_.load()) {
+            waiting_.push_back({target, std::move(fn)});
+            return;
+        }
+    }
+    fn();
+}
+
+void AccountStore::giveUpLocked(uint64_t lastSeq, size_t accounts, size_t prizes) {
+    const uint64_t lost = lastSeq - durable_.load();
+    lost_.store(lost);
+    waiting_.clear();  // what they report never reached the disk
+    eng::logPrint(eng::LogLevel::Error, kTag,
+                  "changes lost at shutdown: %llu (not on disk: %zu accounts, %zu prize records)",
+                  static_cast<unsigned long long>(lost), accounts, prizes);
+}
+
 void AccountStore::writerLoop() {
+    // What is not on disk yet: accounts by id (a later copy replaces an
+    // earlier one), prizes in order, and the last change they carry.
+    std::vector<Account> rows;
+    std::unordered_map<uint32_t, size_t> rowOf;
+    std::vector<PrizeRecord> prizes;
+    uint64_t seq = 0;
+    int tries = 0;
     std::unique_lock q(queueMutex_);
     for (;;) {
-        queueCv_.wait(q, [&] { return !queue_.empty() || stopping_; });
-        if (queue_.empty()) {
-            return;  // stopping, and everything is written
+        if (tries == 0) {
+            queueCv_.wait(q, [&] { return !queue_.empty() || stopping_; });
+        } else {
+            // The disk refused: try again in a second, or at once to shut down.
+            queueCv_.wait_for(q, std::chrono::seconds(1), [&] { return stopping_; });
         }
-        std::vector<Change> work = std::move(queue_);
-        queue_.clear();
-        q.unlock();
-        std::vector<Account> rows;
-        std::vector<PrizeRecord> prizes;
-        for (auto& c : work) {
-            // A later copy of a row replaces an earlier one.
+        for (auto& c : queue_) {
             for (auto& r : c.rows) {
-                rows.push_back(std::move(r));
+                const auto [it, added] = rowOf.emplace(r.userId, rows.size());
+                if (added) {
+                    rows.push_back(std::move(r));
+                } else {
+                    rows[it->second] = std::move(r);
+                }
             }
             for (auto& p : c.prizes) {
                 prizes.push_back(std::move(p));
             }
+            seq = c.seq;
         }
-        std::string error;
-        int tries = 0;
-        const auto started = std::chrono::steady_clock::now();
-        while (!db_->write(rows, prizes, &error)) {
-            eng::logPrint(eng::LogLevel::Error, kTag, "changes not written (try %d): %s", ++tries,
-                          error.c_str());
-            q.lock();
-            const bool stop =
-                queueCv_.wait_for(q, std::chrono::seconds(1), [&] { return stopping_; });
-            q.unlock();
-            if (stop && tries >= 3) {
-                eng::logPrint(eng::LogLevel::Error, kTag, "%zu changed rows lost at shutdown",
-                              rows.size() + prizes.size());
-                q.lock();
-                return;
+        queue_.clear();
+        if (rows.empty() && prizes.empty()) {
+            if (stopping_) {
+                return;  // everything is written
             }
+            continue;
         }
+        if (stopping_ && tries >= 3) {
+            giveUpLocked(seq, rows.size(), prizes.size());
+            return;
+        }
+        q.unlock();
+        std::string error;
+        const auto started = std::chrono::steady_clock::now();
+        const bool written = db_->write(rows, prizes, &error);
         const auto took = std::chrono::steady_clock::now() - started;
-        if (took > std::chrono::milliseconds(100)) {
+        if (!written) {
+            eng::logPrint(eng::LogLevel::Error, kTag,
+                          "changes not written (try %d; answers wait for them): %s", ++tries,
+                          error.c_str());
+        } else if (took > std::chrono::milliseconds(100)) {
             eng::logPrint(eng::LogLevel::Warn, kTag, "a slow disk: %zu rows took %lld ms to commit",
                           rows.size() + prizes.size(),
                           static_cast<long long>(
                               std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
         }
         q.lock();
-        durable_.store(work.back().seq);
+        if (!written) {
+            continue;
+        }
+        if (tries > 0) {
+            eng::logPrint(eng::LogLevel::Info, kTag, "changes written again after %d failed tries",
+                          tries);
+        }
+        tries = 0;
+        rows.clear();
+        rowOf.clear();
+        prizes.clear();
+        durable_.store(seq);
         durableCv_.notify_all();
+        std::vector<std::function<void()>> ready;
+        std::erase_if(waiting_, [&](Waiting& w) {
+            if (w.change > seq) {
+                return false;
+            }
+            ready.push_back(std::move(w.fn));
+            return true;
+        });
+        // Their log lines come before the answers that onDurable releases.
+        q.unlock();
+        for (auto& fn : ready) {
+            fn();
+        }
+        q.lock();
         if (onDurable_) {
             onDurable_();
         }
@@ -515,6 +649,7 @@ bool AccountStore::open(const std::string& path, std::string* error) {
     byGameId_.clear();
     byMachineId_.clear();
     byName_.clear();
+    rowChange_.clear();
     nextUserId_ = 1001;
     for (auto& a : rows) {
         addLocked(std::move(a));
@@ -555,9 +690,12 @@ bool AccountStore::importJson(const std::string& path, std::vector<Account>& out
     ss << in.rdbuf();
     const std::string text = ss.str();
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("accounts") ||
-        !doc["accounts"].IsArray()) {
+    std::string why;
+    if (!eng::parseJson(doc, text, &why)) {
+        *error = path + ": not an accounts file: " + why;
+        return false;
+    }
+    if (!doc.IsObject() || !doc.HasMember("accounts") || !doc["accounts"].IsArray()) {
         *error = path + ": not an accounts file ({\"accounts\": [...]})";
         return false;
     }

@@ -3,7 +3,9 @@
 // is opened. Shared by the lobby, the game rooms and the web service: every
 // call is thread-safe and works on copies, and `update` changes one account
 // in one locked step. Changes reach the file on a writer thread, so callers
-// never wait for the disk; lastDurable() tells how far it has got.
+// never wait for the disk; lastDurable() tells how far it has got. Each
+// thread's calls also note the newest change not yet on disk that they read
+// or made (takeSeen): an answer built from them waits for it.
 //
 // Passwords are kept only as the digests the clients send (32 lower-case hex
 // digits). The file is owner-only.
@@ -135,15 +137,26 @@ public:
     // False with `error` when the file cannot be used.
     bool open(const std::string& path, std::string* error);
     // Writes what is queued and closes the file (the destructor does too).
+    // When the disk still refuses the changes after a few more tries they
+    // are given up, logged as lost, and counted in lostChanges().
     void close();
+    // Changes given up at close(), never written.
+    uint64_t lostChanges() const { return lost_.load(); }
     // Waits until every change made so far is on disk (or `timeout` passes).
     bool waitDurable(std::chrono::milliseconds timeout) const;
+    // Waits until what this thread has read or changed is on disk (or
+    // `timeout` passes), and clears the thread's note of it.
+    bool waitSeenDurable(std::chrono::milliseconds timeout) const;
+    // Runs fn once what this thread has read or changed is on disk: at once
+    // when it is, else on the writer thread; never for a change that is lost.
+    void whenSeenDurable(std::function<void()> fn);
     // Called on the writer thread each time changes have reached the disk.
     void setOnDurable(std::function<void()> fn);
 
     // ChangeJournal: without a file, every change is durable at once.
     uint64_t lastChange() const override { return changes_.load(); }
     uint64_t lastDurable() const override { return durable_.load(); }
+    uint64_t takeSeen() const override;
 
     // Groups the changes made while it lives (a round settling many players)
     // into one transaction, written when the outermost batch ends.
@@ -160,19 +173,31 @@ public:
 
 private:
     struct Change;
+    struct Waiting {
+        uint64_t change;
+        std::function<void()> fn;
+    };
 
     Account* byIdLocked(uint32_t userId);
     const Account* byIdLocked(uint32_t userId) const;
     Account& addLocked(Account a);
     // False when `after` would leave less carried gold than is held.
     bool coversHeldLocked(const Account& before, const Account& after) const;
+    // This thread read the account at `index`.
+    void seenLocked(size_t index) const;
+    void seenLocked(const Account* a) const;
+    uint64_t peekSeen() const;
     void changedLocked(std::initializer_list<uint32_t> userIds, const PrizeRecord* prize = nullptr);
     void enqueueLocked();
     bool importJson(const std::string& path, std::vector<Account>& out, std::string* error) const;
     void writerLoop();
+    void giveUpLocked(uint64_t lastSeq, size_t accounts, size_t prizes);
 
     mutable std::mutex mutex_;
     std::vector<Account> accounts_;
+    // Per account: the number of the change that last touched it, which may
+    // not be on disk yet (0: none since the file was opened).
+    std::vector<uint64_t> rowChange_;
     std::unordered_map<uint32_t, size_t> byUserId_;
     std::unordered_map<uint32_t, size_t> byGameId_;
     std::unordered_map<std::string, size_t> byMachineId_;  // visitors
@@ -189,12 +214,14 @@ private:
     std::vector<PrizeRecord> batchPrizes_;  // added in the open batch
     std::atomic<uint64_t> changes_{0};
     std::atomic<uint64_t> durable_{0};
+    std::atomic<uint64_t> lost_{0};
     mutable std::mutex queueMutex_;
     mutable std::condition_variable queueCv_;
     mutable std::condition_variable durableCv_;
     std::vector<Change> queue_;
     bool stopping_ = false;
     std::function<void()> onDurable_;
+    std::vector<Waiting> waiting_;  // whenSeenDurable calls not yet run
     std::thread writer_;
 };
 

@@ -31,11 +31,6 @@ void sendResult(Connection& c, int sub, uint32_t code, const std::string& text) 
     sendWithText(c, MDM_GP_USER_SERVICE, sub, r);
 }
 
-void logRequest(const Connection& c, const char* what, uint32_t userId, const std::string& result) {
-    eng::logPrint(eng::LogLevel::Info, kTag, "conn %llu: %s user %u: %s",
-                  static_cast<unsigned long long>(c.id()), what, userId, result.c_str());
-}
-
 std::string digestText(const Digest16& d) {
     return d.toUtf8();
 }
@@ -115,6 +110,16 @@ std::string LobbyService::checkDigest(const Account& a, LogonGuard::Secret secre
     }
     guard_->succeeded(a.userId, secret);
     return {};
+}
+
+// Logged once the changes the answer tells of, or read, are on disk: a
+// request is "done" only when it is kept.
+void LobbyService::logRequest(const Connection& c, const char* what, uint32_t userId,
+                              const std::string& result) {
+    accounts_.whenSeenDurable([id = c.id(), what, userId, result] {
+        eng::logPrint(eng::LogLevel::Info, kTag, "conn %llu: %s user %u: %s",
+                      static_cast<unsigned long long>(id), what, userId, result.c_str());
+    });
 }
 
 bool LobbyService::onPacket(Connection& c, uint16_t mainCmd, uint16_t subCmd,

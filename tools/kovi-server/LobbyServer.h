@@ -60,6 +60,8 @@ private:
     bool onUserService(Connection& c, uint16_t sub, std::span<const uint8_t> body);
     void acceptLogon(Connection& c, const Account& a);
     void refuseLogon(Connection& c, const char* text);
+    void logRequest(const Connection& c, const char* what, uint32_t userId,
+                    const std::string& result);
 
     // Empty when `given` is the account's digest of `secret`; else the text
     // to refuse with (`wrong`, or how long to wait after too many wrong tries).

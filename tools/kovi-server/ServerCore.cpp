@@ -495,6 +495,9 @@ void Server::beginSection() {
     if (sectionDepth_++ == 0) {
         ++section_;
         sectionChange_ = journal_ ? journal_->lastChange() : 0;
+        if (journal_) {
+            journal_->takeSeen();  // what was read outside a section answers nothing
+        }
     }
 }
 
@@ -503,10 +506,15 @@ void Server::endSection() {
         return;
     }
     const uint64_t last = journal_ ? journal_->lastChange() : 0;
-    if (last > sectionChange_ && last > journal_->lastDurable()) {
+    // What the section sent may tell of its own changes or of earlier ones it
+    // read that are not on disk yet (a visitor signing in again while the
+    // first sign-in's account is still being written).
+    const uint64_t needed =
+        journal_ ? std::max(last > sectionChange_ ? last : 0, journal_->takeSeen()) : 0;
+    if (needed > 0 && needed > journal_->lastDurable()) {
         for (Connection* c : touched_) {
             if (!c->dead_ && c->sectionStart_ < c->out_.size()) {
-                c->gates_.push_back({c->sectionStart_, last});
+                c->gates_.push_back({c->sectionStart_, needed});
             }
         }
     }

@@ -11,8 +11,8 @@
 // loopback the peer's side too) and would cost the loop a third of a sign-in.
 // What the services send in one loop turn goes out together at its end, one
 // write per connection. With a ChangeJournal, what a packet's handler or a
-// tick sends after making a change waits until that change is on disk (and
-// what follows it on that connection waits behind it).
+// tick sends after making a change, or after reading one, waits until that
+// change is on disk (and what follows it on that connection waits behind it).
 //
 // Against clients that misbehave (Server::Limits): a connection must send its
 // validation packet soon and then a packet at least every so often (the
@@ -54,6 +54,9 @@ public:
     // Numbers of the last change made and of the last one on disk.
     virtual uint64_t lastChange() const = 0;
     virtual uint64_t lastDurable() const = 0;
+    // The newest change not yet on disk that the calling thread has read or
+    // made since it last asked (0: none); its note is cleared.
+    virtual uint64_t takeSeen() const { return 0; }
 };
 
 class Connection {

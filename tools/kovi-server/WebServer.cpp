@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,8 @@ namespace {
 
 constexpr const char* kTag = "web";
 constexpr const char* kPath = "/WS/PhoneRank.ashx";
+// Within the client's request timeout.
+constexpr std::chrono::seconds kDurableWait{3};
 
 // Decimal digits only, 1 to 9 of them (no sign, no blanks): what the client
 // prints with "%d" for an id or a page.
@@ -321,11 +324,17 @@ int WebModule::start(AccountStore& accounts, const std::string& host, uint16_t p
     http.set_read_timeout(5);
     http.set_payload_max_length(4096);
     http.Get(kPath, [&accounts](const httplib::Request& req, httplib::Response& res) {
-        const WebAnswer a =
-            answerPhoneRank(accounts, [&req](const char* key) -> const std::string* {
-                const auto it = req.params.find(key);
-                return it == req.params.end() ? nullptr : &it->second;
-            });
+        accounts.takeSeen();
+        WebAnswer a = answerPhoneRank(accounts, [&req](const char* key) -> const std::string* {
+            const auto it = req.params.find(key);
+            return it == req.params.end() ? nullptr : &it->second;
+        });
+        // Gold or prizes not yet on disk could still be lost: not shown until kept.
+        if (!accounts.waitSeenDurable(kDurableWait)) {
+            eng::logPrint(eng::LogLevel::Warn, kTag,
+                          "answer withheld: its accounts are not on disk");
+            a = {503, "the accounts are being written; try again\n"};
+        }
         res.status = a.status;
         res.set_content(a.body, a.status == 200 ? "application/json; charset=utf-8"
                                                 : "text/plain; charset=utf-8");

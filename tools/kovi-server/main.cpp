@@ -172,6 +172,9 @@ int main(int argc, char** argv) {
     }
 
     if (!accountsFile.empty()) {
+        // Past a file-size limit a write must fail with EFBIG, which the store
+        // reports and retries, not end the process without a word.
+        std::signal(SIGXFSZ, SIG_IGN);
         std::string error;
         if (!accounts.open(accountsFile, &error)) {
             std::fprintf(stderr, "kovi-server: %s\n", error.c_str());
@@ -201,6 +204,14 @@ int main(int argc, char** argv) {
     gServer = nullptr;
     for (auto& m : modules) {
         m->stop();
+    }
+    accounts.close();
+    if (accounts.lostChanges() > 0) {
+        std::fprintf(stderr,
+                     "kovi-server: %llu changes are not in %s (the disk refused them); exit "
+                     "status 74\n",
+                     static_cast<unsigned long long>(accounts.lostChanges()), accountsFile.c_str());
+        return 74;  // EX_IOERR
     }
     return 0;
 }
