@@ -208,6 +208,11 @@ TEST_F(LobbyRules, TheDefaultVisitorPasswordOpensNoBank) {
 TEST_F(LobbyRules, WrongPasswordsSlowTheNextTriesOfThatAccountOnly) {
     eng::ManualClock clock(std::chrono::hours(1));
     const eng::ScopedClock scoped(clock);
+    // The server's loop reads this clock: it stops before the clock goes.
+    struct StopFirst {
+        kovi::server::Server& server;
+        ~StopFirst() { server.stop(); }
+    } stopFirst{server};
     std::vector<std::string> warnings;
     eng::setLogSink([&](eng::LogLevel level, const std::string& tag, const std::string& text) {
         if (level == eng::LogLevel::Warn && tag == "logon-guard") {
