@@ -137,23 +137,17 @@ bool GameRoomService::onLogon(Connection& c, uint16_t sub, std::span<const uint8
         c.closeAfterSend();
         return true;
     };
-    using Secret = LogonGuard::Secret;
-    std::string refusal;
-    if (!account) {
-        refusal = "Unknown player, please sign in again";
-    } else if (const int64_t wait = guard_->waitSeconds(account->userId, Secret::SignIn);
-               wait > 0) {
-        refusal = LogonGuard::waitText(wait);
-    } else if (account->password != hex(req.password)) {
-        guard_->failed(account->userId, Secret::SignIn, "game room logon");
-        refusal = "Wrong password, please sign in again";
-    } else if (req.gameKind != options_.kind) {
+    std::string refusal =
+        !account ? "Unknown player, please sign in again"
+                 : guard_->check(account->userId, LogonGuard::Secret::SignIn, account->password,
+                                 hex(req.password), "game room logon",
+                                 "Wrong password, please sign in again");
+    if (refusal.empty() && req.gameKind != options_.kind) {
         refusal = "This room does not serve that game";
     }
     if (!refusal.empty()) {
         return refuse(refusal.c_str());
     }
-    guard_->succeeded(account->userId, Secret::SignIn);
     // A second logon of the same user replaces the first connection.
     for (Connection* other : server_.connectionsOf(this)) {
         const Player* p = playerOf(*other);

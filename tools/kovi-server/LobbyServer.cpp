@@ -100,16 +100,8 @@ uint16_t LobbyService::checkInDayOf(const Account& a, int64_t today) {
 
 std::string LobbyService::checkDigest(const Account& a, LogonGuard::Secret secret,
                                       const Digest16& given, const char* what, const char* wrong) {
-    const std::string& expected = secret == Secret::Bank ? a.bankPassword : a.password;
-    if (const int64_t wait = guard_->waitSeconds(a.userId, secret); wait > 0) {
-        return LogonGuard::waitText(wait);
-    }
-    if (expected != digestText(given)) {
-        guard_->failed(a.userId, secret, what);
-        return wrong;
-    }
-    guard_->succeeded(a.userId, secret);
-    return {};
+    return guard_->check(a.userId, secret, secret == Secret::Bank ? a.bankPassword : a.password,
+                         digestText(given), what, wrong);
 }
 
 // Logged once the changes the answer tells of, or read, are on disk: a

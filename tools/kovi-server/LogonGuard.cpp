@@ -45,6 +45,19 @@ void LogonGuard::succeeded(uint32_t userId, Secret secret) {
     tries_.erase(keyOf(userId, secret));
 }
 
+std::string LogonGuard::check(uint32_t userId, Secret secret, const std::string& expected,
+                              const std::string& given, const char* what, const char* wrong) {
+    if (const int64_t wait = waitSeconds(userId, secret); wait > 0) {
+        return waitText(wait);
+    }
+    if (expected != given) {
+        failed(userId, secret, what);
+        return wrong;
+    }
+    succeeded(userId, secret);
+    return {};
+}
+
 std::string LogonGuard::waitText(int64_t seconds) {
     return "Too many wrong passwords: try again in " + std::to_string(seconds) + " s.";
 }

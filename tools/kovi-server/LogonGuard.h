@@ -34,6 +34,11 @@ public:
     void failed(uint32_t userId, Secret secret, const char* what);
     // A right one.
     void succeeded(uint32_t userId, Secret secret);
+    // One try of `given` against the account's `expected` digest: empty when
+    // it opens, else the refusal (the wait text while the account must wait,
+    // `wrong` for a wrong digest, counted as a failure).
+    std::string check(uint32_t userId, Secret secret, const std::string& expected,
+                      const std::string& given, const char* what, const char* wrong);
     // What a refused try is answered.
     static std::string waitText(int64_t seconds);
 
