@@ -77,19 +77,10 @@ __attribute__((target("avx2"))) void rowAvx2(const uint32_t* s, uint32_t* d, int
 }
 #endif
 
-bool haveAvx2() {
-#if defined(__x86_64__)
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-#else
-    return false;
-#endif
-}
-
 }  // namespace
 
 bool blendBlitFast() {
-    return haveAvx2();
+    return vectorBlits();
 }
 
 bool blitBlended(SDL_Surface* target, const SDL_Rect& clip, const void* pixels, int pitch,
@@ -106,7 +97,7 @@ bool blitBlended(SDL_Surface* target, const SDL_Rect& clip, const void* pixels, 
         return false;
     }
 #if defined(__x86_64__)
-    const auto row = haveAvx2() ? rowAvx2 : rowScalar;
+    const auto row = vectorBlits() ? rowAvx2 : rowScalar;
 #else
     const auto row = rowScalar;
 #endif

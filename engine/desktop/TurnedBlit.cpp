@@ -108,9 +108,7 @@ void useVectorBlits(bool on) {
     gVectors = on;
 }
 
-namespace {
-
-bool haveAvx2() {
+bool vectorBlits() {
 #if defined(__x86_64__)
     static const bool has = __builtin_cpu_supports("avx2");
     return has && gVectors;
@@ -118,6 +116,8 @@ bool haveAvx2() {
     return false;
 #endif
 }
+
+namespace {
 
 // The x range [x0, x1) of a row where f(x) = a + b * x lies in [0, 1).
 void narrow(double a, double b, double& x0, double& x1) {
@@ -186,7 +186,7 @@ bool blitTurned(SDL_Surface* target, const SDL_Rect& clip, const Picture& pictur
     const uint32_t opaque = picture.alpha ? 0 : 0xFF000000u;
 #if defined(__x86_64__)
     // The vector loop's offsets and fixed-point positions are 32 bits wide.
-    const bool fits = haveAvx2() && picture.pitch % 4 == 0 && picture.width < (1 << 14) &&
+    const bool fits = vectorBlits() && picture.pitch % 4 == 0 && picture.width < (1 << 14) &&
                       picture.height < (1 << 14) &&
                       static_cast<int64_t>(picture.pitch / 4) * picture.height < (int64_t{1} << 31);
 #endif

@@ -28,6 +28,8 @@ bool isParallelogram(const SDL_FPoint (&corners)[4]);
 // Where the CPU has them, rows are drawn eight pixels at a time, to the
 // same pixels as one at a time; off, one at a time (to compare the two).
 void useVectorBlits(bool on);
+// Whether rows go eight pixels at a time: the CPU has AVX2 and they are on.
+bool vectorBlits();
 
 bool blitTurned(SDL_Surface* target, const SDL_Rect& clip, const Picture& picture,
                 const SDL_Rect& source, const SDL_FPoint (&corners)[4], SDL_Color tint);
