@@ -450,6 +450,12 @@ void ZarnikGameRoom::onPlaceJettonFail(const uint8_t* body) {
         eng::logPrint(eng::LogLevel::Warn, kTag, "refused bet on area %u ignored", fail.jettonArea);
         return;
     }
+    // A refusal takes back what an echo added, which was never less than 1.
+    if (fail.jettonScore <= 0) {
+        eng::logPrint(eng::LogLevel::Warn, kTag, "refused bet of %lld on area %u ignored",
+                      static_cast<long long>(fail.jettonScore), fail.jettonArea);
+        return;
+    }
     // Our own refused bets never reached the totals; other players' did.
     if (fail.chairId != m_player.chairId) {
         int64_t all = 0;

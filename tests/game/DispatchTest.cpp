@@ -84,6 +84,7 @@ TEST_F(FeedFixture, PlacedAndRefusedBetsMoveTheTotals) {
         {true, 7, 9, 10, 100, 100},       // no such area
         {true, 7, 3, kMax, 100, 100},     // would overflow the total
         {false, 7, 3, -kMax, 100, 100},   // would overflow the total
+        {false, 7, 3, -50, 100, 100},     // a refusal of no bet takes nothing back
         {true, kChair, 3, -1, 100, 100},  // no bet: not positive
         {true, 7, 3, 0, 100, 100},
         {true, kChair, 3, std::numeric_limits<int64_t>::min(), 100, 100},
