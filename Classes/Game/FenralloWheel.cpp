@@ -7,12 +7,11 @@
 namespace fenrallo {
 namespace {
 
-constexpr std::array<int, 8> kAreaOfStep = {0, 4, 1, 5, 2, 6, 3, 7};
 constexpr std::array<int, wintable::kMaxWinIndex> kPositionOfIndex = {
     0, 5, 4, 1, 8, 2, 12, 3, 0, 10, 4, 6, 8, 7, 12, 9, 0, 15, 4, 11, 8, 13, 12, 14};
 
 constexpr wintable::Table kAreaTable =
-    wintable::make([](int w) { return kAreaOfStep[(w - 1) % 8]; });
+    wintable::make([](int w) { return wintable::kAreaOfStep[(w - 1) % 8]; });
 constexpr wintable::Table kWheelTable =
     wintable::make([](int w) { return kPositionOfIndex[w - 1]; });
 

@@ -9,10 +9,8 @@ namespace {
 
 // Win indices 1..8 run over the makes one after another, big area then small
 // area of the same make; 9..16, 17..24 and on to 255 repeat them.
-constexpr std::array<int, 8> kAreaOfStep = {0, 4, 1, 5, 2, 6, 3, 7};
-
-constexpr wintable::Table kAreaTable =
-    wintable::make([](int w) { return kAreaOfStep[(w - 1) % 8]; }, wintable::kAnyWinIndex);
+constexpr wintable::Table kAreaTable = wintable::make(
+    [](int w) { return wintable::kAreaOfStep[(w - 1) % 8]; }, wintable::kAnyWinIndex);
 constexpr wintable::Table kWheelTable =
     wintable::make([](int w) { return (w - 1) % kTrackPositions; }, wintable::kAnyWinIndex);
 

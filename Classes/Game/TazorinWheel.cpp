@@ -8,12 +8,10 @@ namespace tazorin {
 namespace {
 
 // Around the ring the animals alternate big and small, tiger, dog, horse,
-// snake, three times: position k shows animal k mod 8.
-constexpr std::array<int, 8> kAreaOfAnimal = {0, 4, 1, 5, 2, 6, 3, 7};
-
-// Indexes past 24 go round the ring again.
-constexpr wintable::Table kAreaTable =
-    wintable::make([](int w) { return kAreaOfAnimal[(w - 1) % 8]; }, wintable::kAnyWinIndex);
+// snake, three times: position k shows the animal of step k mod 8. Indexes
+// past 24 go round the ring again.
+constexpr wintable::Table kAreaTable = wintable::make(
+    [](int w) { return wintable::kAreaOfStep[(w - 1) % 8]; }, wintable::kAnyWinIndex);
 constexpr wintable::Table kWheelTable =
     wintable::make([](int w) { return (w - 1) % kRingPositions; }, wintable::kAnyWinIndex);
 

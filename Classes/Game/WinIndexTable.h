@@ -13,6 +13,11 @@ inline constexpr int kMaxWinIndex = 24;
 // formula over the byte.
 inline constexpr int kAnyWinIndex = 255;
 
+// The area of win index w is kAreaOfStep[(w - 1) % 8] in all three games:
+// the indexes step over the big area and then the small one of the same kind,
+// kind after kind.
+inline constexpr std::array<int, 8> kAreaOfStep = {0, 4, 1, 5, 2, 6, 3, 7};
+
 using Table = std::array<int, 256>;
 
 template <typename F>
