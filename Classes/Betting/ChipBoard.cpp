@@ -174,14 +174,22 @@ void ChipBoard::setTotal(eng::Node* areaNode, int64_t total, int z, int tag, flo
     areaNode->addChild(label, z, tag);
 }
 
+void ChipBoard::replaceTotal(eng::Node* areaNode, int64_t total, float y) {
+    auto* label = dynamic_cast<eng::Label*>(areaNode->getChildByTag(look_.totalTag));
+    if (label == nullptr) {
+        setTotal(areaNode, total, 1010, look_.totalTag, y, look_.totalColor);
+        return;
+    }
+    label->setString(getPutMoneyStringByInt(total));
+    label->setColor(look_.totalColor);
+    label->setPosition(areaNode->getContentSize().width / 2, y);
+}
+
 void ChipBoard::addToTotal(eng::Node* areaNode, int64_t amount, float y) {
     // The shown total is the running sum of the echoes drawn so far.
-    int64_t shown = 0;
-    if (auto* label = dynamic_cast<eng::Label*>(areaNode->getChildByTag(look_.totalTag))) {
-        shown = myatoi(label->getString());
-        areaNode->removeChild(label);
-    }
-    setTotal(areaNode, saturatingAdd(shown, amount), 1010, look_.totalTag, y, look_.totalColor);
+    const auto* label = dynamic_cast<eng::Label*>(areaNode->getChildByTag(look_.totalTag));
+    const int64_t shown = label != nullptr ? myatoi(label->getString()) : 0;
+    replaceTotal(areaNode, saturatingAdd(shown, amount), y);
 }
 
 void ChipBoard::showOwnStake(eng::Node* areaNode, int64_t stake) {
@@ -383,8 +391,7 @@ void ChipBoard::frame() {
             ZarnikGameRoom::getInstance()->getAllJettons(all);
             for (int a = 1; a <= AREA_COUNT; ++a) {
                 if (eng::Node* n = area(a)) {
-                    n->removeChildByTag(look_.totalTag);
-                    setTotal(n, all[a], 1010, look_.totalTag, look_.queuedTotalY, look_.totalColor);
+                    replaceTotal(n, all[a], look_.queuedTotalY);
                 }
             }
         }

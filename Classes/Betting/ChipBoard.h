@@ -108,6 +108,9 @@ private:
     eng::Sprite* chipPicture(size_t index) const;
     void scatter(eng::Node* area, eng::Sprite* chip, const ScatterMargins& margins);
     void addToTotal(eng::Node* area, int64_t amount, float y);
+    // Shows `total` in the area's total label at height y in the total colour,
+    // changing the label in place when there is one.
+    void replaceTotal(eng::Node* area, int64_t total, float y);
     void setTotal(eng::Node* area, int64_t total, int z, int tag, float y, eng::Color3B color);
     void showOwnStake(eng::Node* area, int64_t stake);
     void showOwnBets();
